@@ -1,0 +1,13 @@
+#include "about.h"
+
+About::About(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    ui.setupUi(this);
+}
+
+About::~About() = default;
+
+Ui_About *About::getUi()
+{
+    return &ui;
+}

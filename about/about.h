@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui_about.h"
+
+#include <QDialog>
+
+// The dialog that shows the logo, the version and where to send feedback.
+class About : public QDialog
+{
+    Q_OBJECT
+
+public:
+    About(QWidget *parent, Qt::WindowFlags flags);
+    ~About() override;
+
+    Ui_About *getUi();
+
+private:
+    Ui_About ui;
+};

@@ -1,0 +1,99 @@
+#include "fontlistwidget.h"
+
+#include "freetypeface.h"
+#include "freetypelibrary.h"
+#include "quibron.h"
+#include "trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QSettings>
+
+namespace {
+
+// Font files are recognised by their suffix alone, compared exactly.
+QStringList acceptedSuffixes()
+{
+    return QStringLiteral("ttf,bin,TTF,BIN,pfa,pfb,PFA,PFB").split(QLatin1Char(','));
+}
+
+// The text after the last "." of a file name; empty when there is none.
+QStringView suffixOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+}
+
+} // namespace
+
+FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent) {}
+
+FontListWidget::~FontListWidget() = default;
+
+void FontListWidget::fill(const QString &folder)
+{
+    trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
+    const FreeTypeLibrary library;
+    QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
+    clear();
+
+    if (!library) {
+        trace(QStringLiteral("error-init,fill"),
+              QStringLiteral("FreeType could not be initialised, error %1").arg(library.error()),
+              QStringLiteral("R"));
+        showPlaceholder();
+        trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
+        return;
+    }
+
+    // An empty folder string would list the current directory; it names no folder at all.
+    const QStringList entries =
+        folder.isEmpty() ? QStringList()
+                         : QDir(folder).entryList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
+    const QStringList suffixes = acceptedSuffixes();
+    const bool endsWithSeparator = folder.endsWith(QLatin1Char('/')) ||
+                                   folder.endsWith(QDir::separator());
+    const QString prefix = endsWithSeparator ? folder : folder + QLatin1Char('/');
+    const QIcon icon(imageDir + QStringLiteral("/ttfont.png"));
+    const QString traceKind = QStringLiteral("N");
+
+    int appended = 0;
+    for (const QString &entry : entries) {
+        const QStringView suffix = suffixOf(entry);
+        if (suffix.isEmpty() || !suffixes.contains(suffix))
+            continue;
+
+        const QString path = QDir::toNativeSeparators(prefix + entry);
+        FreeTypeFace face(library.get(), QFile::encodeName(path).constData());
+        QString text;
+        if (face) {
+            text = QString::fromLatin1(face->family_name) + QStringLiteral("->") +
+                   QString::fromLatin1(face->style_name);
+        } else {
+            trace(QStringLiteral("error-0,fill"), face.error(), QStringLiteral("R"));
+            // Listed all the same, so that the user sees the file and can remove it.
+            text = tr("%1 (cannot be read)").arg(entry);
+        }
+
+        auto *item = new QListWidgetItem(icon, text);
+        item->setData(FontPathRole, path);
+        item->setData(Qt::ToolTipRole, entry);
+        trace(QStringLiteral("data-0"), item->text(), traceKind);
+        trace(QStringLiteral("data-1"), item->data(FontPathRole).toString(), traceKind);
+        trace(QStringLiteral("data-2"), item->toolTip(), traceKind);
+
+        if (const FT_Error doneError = face.done())
+            trace(QStringLiteral("error-1,fill"), doneError, QStringLiteral("R"));
+        insertItem(count(), item);
+        ++appended;
+    }
+    if (appended == 0)
+        showPlaceholder();
+    trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
+}
+
+void FontListWidget::showPlaceholder()
+{
+    addItem(tr("Fonts not found.."));
+}

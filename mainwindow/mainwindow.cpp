@@ -1,0 +1,258 @@
+#include "mainwindow.h"
+
+#include "about.h"
+#include "fontlistwidget.h"
+#include "quibron.h"
+#include "sampleview.h"
+#include "trace.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QErrorMessage>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString fontPathOf(const QListWidgetItem *item)
+{
+    return item ? item->data(FontListWidget::FontPathRole).toString() : QString();
+}
+
+QString fileNameOf(const QListWidgetItem *item)
+{
+    return item ? item->data(Qt::ToolTipRole).toString() : QString();
+}
+
+void unselectCurrent(FontListWidget *list)
+{
+    if (QListWidgetItem *item = list->currentItem())
+        item->setSelected(false);
+}
+
+// The environment entries that name the Windows folder, in environment order.
+QStringList systemRootEntries()
+{
+    return QProcess::systemEnvironment().filter(QStringLiteral("SystemRoot"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
+{
+    ui.setupUi(this);
+    setWindowIcon(QIcon(imageDir + QStringLiteral("/logo32.png")));
+    ui.fontFolderButton->setIcon(QIcon(imageDir + QStringLiteral("/fileopen.png")));
+
+    // Restoring the settings and filling the lists happen before any connection exists, so
+    // that none of them runs a slot.
+    readSettings();
+    ui.customListWidget->fill(ui.fontFolder->text());
+    refillInstalledList();
+
+    connect(ui.action_Quit, &QAction::triggered, this, &QWidget::close);
+    connect(ui.action_About, &QAction::triggered, this, &MainWindow::about);
+    connect(ui.listWidget, &QListWidget::currentRowChanged, this, &MainWindow::showAlphabet);
+    connect(ui.customListWidget, &QListWidget::currentRowChanged, this, &MainWindow::showAlphabet);
+    connect(ui.fontFolderButton, &QToolButton::pressed, this, &MainWindow::openFontFolder);
+    connect(ui.sampleText, &QLineEdit::textChanged, this, &MainWindow::showSampleText);
+    connect(ui.textEdit, &SampleView::error, this, &MainWindow::error);
+
+    // Created before the first sample is shown, since that sample may already fail.
+    errorMessage = new QErrorMessage(this);
+    ui.listWidget->setCurrentRow(0);
+    ui.menubar->setPalette(palette());
+}
+
+MainWindow::~MainWindow()
+{
+    delete errorMessage;
+}
+
+Ui_MainWindow *MainWindow::getUi()
+{
+    return &ui;
+}
+
+void MainWindow::showAlphabet(int /*currentRow*/)
+{
+    trace(QStringLiteral("|"), "showAlphabet", QStringLiteral("N"));
+    ui.textEdit->clear();
+
+    // The list with the keyboard focus is the one the user works in; otherwise (typing the
+    // sample text, start-up) the installed list decides.
+    QString path;
+    if (ui.customListWidget->hasFocus()) {
+        unselectCurrent(ui.listWidget);
+        path = fontPathOf(ui.customListWidget->currentItem());
+        trace(QStringLiteral("selectedFont-customListWidget"), path, QStringLiteral("N"));
+    } else {
+        unselectCurrent(ui.customListWidget);
+        path = fontPathOf(ui.listWidget->currentItem());
+        trace(QStringLiteral("selectedFont-listWidget"), path, QStringLiteral("N"));
+    }
+    if (path.isEmpty())
+        return;
+
+    ui.textEdit->setFontPath(path);
+    trace(QStringLiteral("selectedFont"), path, QStringLiteral("N"));
+    const QString text = ui.sampleText->text();
+    ui.textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
+}
+
+void MainWindow::showSampleText(const QString & /*sampleText*/)
+{
+    if (ui.listWidget->currentRow() <= 0)
+        ui.listWidget->setCurrentRow(0);
+    showAlphabet(0);
+}
+
+void MainWindow::openFontFolder()
+{
+    QFileDialog dialog(this, QString(), QString(), QString());
+    dialog.setPalette(palette());
+    dialog.setDirectory(ui.fontFolder->text());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+
+    const QStringList choices =
+        dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    // The dialog's path is taken as it stands: folder names may hold runs of spaces.
+    const QString folder = choices.isEmpty() ? QString() : choices.first();
+    if (folder.trimmed().isEmpty())
+        return;
+    ui.customListWidget->fill(folder);
+    ui.fontFolder->setText(folder);
+}
+
+void MainWindow::error(const QString &message)
+{
+    trace(QStringLiteral("error()"), message, QStringLiteral("N"));
+    errorMessage->showMessage(message);
+}
+
+void MainWindow::about()
+{
+    About dialog(this, Qt::Dialog);
+    dialog.setFixedSize(dialog.width(), dialog.height());
+    dialog.getUi()->versionTitle->setText(tr("Version: ") + productVersion);
+    dialog.getUi()->textEdit->setPlainText(
+        tr("Any comments, feedbacks are welcome!\n\nPlease visit us at %1").arg(productWebAddress));
+    dialog.exec();
+}
+
+void MainWindow::installFont()
+{
+    trace(QStringLiteral("|"), "installFont()", QStringLiteral("R"));
+    const QListWidgetItem *item = ui.customListWidget->currentItem();
+    if (!item)
+        return;
+
+    const QString fileName = fileNameOf(item);
+    const QString folder = systemFontFolder();
+    const QString source = fontPathOf(item);
+    const QString destination = QDir::toNativeSeparators(folder + QLatin1Char('/') + fileName);
+
+    // The user's own font folder may not exist yet on a fresh account; the Windows font
+    // folder always does and is never created here.
+    if (systemRootEntries().isEmpty())
+        QDir().mkpath(folder);
+
+    QFile file(source);
+    if (file.copy(destination)) {
+        refillInstalledList();
+        return;
+    }
+    // Both placeholders are filled at once, so that a "%1" inside a file name stays as it is.
+    error(tr("Could n't install %1 font. %2").arg(fileName, file.errorString()));
+}
+
+void MainWindow::removeFont()
+{
+    trace(QStringLiteral("|"), "removeFont()", QStringLiteral("N"));
+    const QListWidgetItem *item = ui.listWidget->currentItem();
+    if (!item)
+        return;
+
+    const QString fileName = fileNameOf(item);
+    const QString folder = systemFontFolder();
+    const QString path = fontPathOf(item);
+    const int row = ui.listWidget->currentRow();
+    trace(QStringLiteral("systemFontFolder,removeFont()"), folder, QStringLiteral("N"));
+    trace(QStringLiteral("sourceFile,removeFont()"), path, QStringLiteral("R"));
+
+    QFile file(path);
+    if (file.remove()) {
+        delete ui.listWidget->takeItem(row);
+        return;
+    }
+    error(tr("Could n't remove %1 font. %2").arg(fileName, file.errorString()));
+}
+
+QString MainWindow::systemFontFolder() const
+{
+    QStringList entries = systemRootEntries();
+    trace(QStringLiteral("env,installFont()"), entries, QStringLiteral("N"));
+    if (entries.isEmpty()) {
+        // Without Windows, the fonts of the user's own font folder are the installed ones
+        // (fontconfig scans it on Linux).
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/fonts");
+    }
+    return entries.first()
+               .replace(QStringLiteral("SystemRoot="), QString(), Qt::CaseInsensitive)
+               .simplified() +
+           QStringLiteral("/Fonts");
+}
+
+void MainWindow::refillInstalledList()
+{
+    ui.listWidget->fill(systemFontFolder());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    writeSettings();
+    event->accept();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The entry follows the keyboard focus, which a right click on a list has just moved there.
+    QMenu menu;
+    if (ui.listWidget->hasFocus()) {
+        QAction *remove = menu.addAction(tr("Remove"));
+        connect(remove, &QAction::triggered, this, &MainWindow::removeFont);
+    } else if (ui.customListWidget->hasFocus()) {
+        QAction *install = menu.addAction(tr("Install"));
+        connect(install, &QAction::triggered, this, &MainWindow::installFont);
+    }
+    menu.exec(event->globalPos());
+}
+
+void MainWindow::readSettings()
+{
+    QSettings settings;
+    const QPoint pos = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
+    const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
+    ui.fontFolder->setText(
+        settings.value(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
+    ui.sampleText->setText(
+        settings.value(QStringLiteral("sampleText"), defaultSampleText).toString());
+    resize(size);
+    move(pos);
+}
+
+void MainWindow::writeSettings()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("size"), size());
+    settings.setValue(QStringLiteral("lastFolder"), ui.fontFolder->text());
+    settings.setValue(QStringLiteral("sampleText"), ui.sampleText->text());
+}
