@@ -1,0 +1,244 @@
+#include "trace.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QTextStream>
+#include <QTime>
+
+namespace {
+
+// Built before main, so the settings come from the store that has no organization or application
+// name yet; the values kept under the application's own name never reach the trace log.
+Trace processTrace;
+
+// The text goes in as data: a percent sign in a file name must not be taken for a format.
+void toConsole(const QString &text)
+{
+    qDebug().noquote().nospace() << QString::fromLatin1(text.toLatin1());
+}
+
+// One message per character: its Unicode code in hexadecimal, then the character itself, which
+// is passed on whole (as a string: QDebug would escape a lone QChar) so that a character beyond
+// Latin-1 is not cut down to its low byte.
+void dumpToConsole(const QString &label, const QString &value)
+{
+    toConsole(label);
+    for (const QChar ch : value)
+        qDebug().noquote().nospace() << QString::asprintf("%X=", unsigned(ch.unicode())) + ch;
+}
+
+} // namespace
+
+Trace::Trace()
+{
+    QSettings settings;
+    tracefile = settings.value(QStringLiteral("tracefile"), QStringLiteral("trace")).toString();
+    tracestatus =
+        settings.value(QStringLiteral("tracestatus"), QStringLiteral("normal")).toString();
+    tracemode = settings.value(QStringLiteral("tracemode"), QStringLiteral("normal")).toString();
+    tracefilter = settings.value(QStringLiteral("tracefilter"), QString()).toString();
+}
+
+Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
+             const QString &tracefilter)
+    : tracefile(tracefile), tracestatus(tracestatus), tracemode(tracemode), tracefilter(tracefilter)
+{
+}
+
+QString Trace::logFileName(const QDate &date) const
+{
+    if (tracemode.toLower() == QLatin1String("append")) {
+        QString digits = date.toString(QStringLiteral("yyyy-MM-dd"));
+        digits.replace(QLatin1String("-"), QString());
+        return tracefile + digits + QLatin1String(".log");
+    }
+    return tracefile + QLatin1String(".log");
+}
+
+void Trace::writeLog(const QString &text)
+{
+    writeLog(text, QDate::currentDate());
+}
+
+void Trace::writeLog(const QString &text, const QDate &fileDay)
+{
+    QFile file(logFileName(fileDay));
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    // Opened and closed for every line, so a crash loses nothing already traced. A file that
+    // cannot be opened loses the line quietly: the trace must never disturb the program.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QTextStream out(&file);
+    out << date << ' ' << time << "->" << text << '\n';
+    out.flush();
+    file.close();
+}
+
+void Trace::dispatch(const QString &label, const QString &value, const QString &kind)
+{
+    const QString status = tracestatus.toLower();
+    if (status == QLatin1String("off"))
+        return;
+
+    const QString line = label + QLatin1String(": ") + value;
+
+    if (status == QLatin1String("logall")) {
+        writeLog(line);
+        return;
+    }
+
+    if (status == QLatin1String("filterlog") || status == QLatin1String("filterconsole")) {
+        // Entries are not trimmed and empty ones are kept: an empty entry matches every line.
+        const QStringList entries =
+            tracefilter.toLower().split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        const QString lowerLine = line.toLower();
+        for (const QString &entry : entries) {
+            if (lowerLine.indexOf(entry, 0, Qt::CaseSensitive) == -1)
+                continue;
+            if (status == QLatin1String("filterconsole"))
+                toConsole(line);
+            else
+                writeLog(line);
+            break;
+        }
+        return;
+    }
+
+    if (kind == QLatin1String("R")) {
+        toConsole(line);
+        writeLog(line);
+    }
+    if (kind == QLatin1String("!R"))
+        toConsole(QLatin1String("====================") + line +
+                  QLatin1String("===================="));
+    if (kind == QLatin1String("H"))
+        dumpToConsole(label, value);
+    if (kind == QLatin1String("FR"))
+        writeLog(line);
+    // Entry into an operation is marked by the label "|"; this status keeps those lines in the
+    // log, so "R" and "FR" lines of that label stand there twice.
+    if (status == QLatin1String("labels") && label == QLatin1String("|") &&
+        (kind == QLatin1String("N") || kind == QLatin1String("FR") || kind == QLatin1String("R")))
+        writeLog(line);
+}
+
+Trace &traceState()
+{
+    return processTrace;
+}
+
+void dispatchTrace(const QString &label, const QString &value, const QString &kind)
+{
+    processTrace.dispatch(label, value, kind);
+}
+
+void writeTraceLog(const QString &text)
+{
+    processTrace.writeLog(text);
+}
+
+QString currentDateText()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString currentTimeText()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+QDateTime currentDateAndTime()
+{
+    return QDateTime::currentDateTime();
+}
+
+// Formatted in the time the value carries; it is not converted to UTC.
+QString gmtDateText(const QDateTime &dateTime)
+{
+    return dateTime.toString(QStringLiteral("ddd,dd MM yyyy hh:mm:ss")) + QLatin1String(" GMT");
+}
+
+void trace(const QString &label, const char *value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QStringLiteral("%1").arg(QString::fromLatin1(value)), kind);
+}
+
+void trace(const QString &label, char *value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%s", value), kind);
+}
+
+void trace(const QString &label, const QString &value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, value, kind);
+}
+
+// One hold of the mutex for the whole list keeps its lines together in the log.
+void trace(const QString &label, const QStringList &value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    if (value.isEmpty()) {
+        dispatchTrace(label, QString(), kind);
+        return;
+    }
+    for (qsizetype i = 0; i < value.size(); ++i)
+        dispatchTrace(label + QString::asprintf("[%d]", int(i)), value.at(i), kind);
+}
+
+void trace(const QString &label, int value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%d", value), kind);
+}
+
+void trace(const QString &label, long value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%li", value), kind);
+}
+
+void trace(const QString &label, unsigned long value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%lu", value), kind);
+}
+
+void trace(const QString &label, unsigned int value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%u", value), kind);
+}
+
+void trace(const QString &label, qlonglong value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QVariant(value).toString(), kind);
+}
+
+void trace(const QString &label, float value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%f", double(value)), kind);
+}
+
+// Six decimals in a field at least five wide: the value is never rounded to a whole number.
+void trace(const QString &label, double value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label, QString::asprintf("%5f", value), kind);
+}
+
+void trace(const QString &label, const QVariant &value, const QString &kind)
+{
+    QMutexLocker locker(&processTrace.mutex);
+    dispatchTrace(label,
+                  value.canConvert<QString>() ? value.toString()
+                                              : QStringLiteral("Can't show this type!!"),
+                  kind);
+}
