@@ -1,0 +1,257 @@
+#include "about.h"
+#include "mainwindow.h"
+#include "quibron.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QImage argbOf(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// What the user saw of one About dialog while it ran.
+struct Seen
+{
+    QString versionAtShow;
+    QString version;
+    QString feedback;
+    QString title;
+    bool modal = false;
+    bool readOnly = false;
+    bool feedbackAfterTyping = false;
+    bool sizeGrip = true;
+    QSize size;
+    QSize sizeAfterResize;
+    QSize minimumSize;
+    QSize maximumSize;
+    QImage icon;
+    QImage banner;
+    QRect versionRect;
+    QRect bannerRect;
+    QImage grab;
+    QPointer<About> dialog;
+};
+
+// Records the version label's text at the moment an About dialog is first shown: the text that
+// the user sees first.
+class ShowWatcher : public QObject
+{
+public:
+    QStringList versionsAtShow;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<About *>(watched))
+                versionsAtShow << dialog->getUi()->versionTitle->text();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Opens the dialog (by default through MainWindow::about()), inspects it once its modal loop
+// runs, then closes it.
+void runAbout(MainWindow &window, const std::function<void(About *)> &inspect,
+              const std::function<void()> &open = {})
+{
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inspect] {
+        auto *dialog = qobject_cast<About *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        inspect(dialog);
+        dialog->close();
+    });
+    poll->start(0);
+    if (open)
+        open();
+    else
+        window.about();
+    delete poll;
+}
+
+Seen seeAbout(MainWindow &window)
+{
+    Seen seen;
+    runAbout(window, [&seen](About *dialog) {
+        const Ui_About *ui = dialog->getUi();
+        seen.dialog = dialog;
+        seen.version = ui->versionTitle->text();
+        seen.feedback = ui->textEdit->toPlainText();
+        seen.title = dialog->windowTitle();
+        seen.modal = dialog->isModal();
+        seen.readOnly = ui->textEdit->isReadOnly();
+        ui->textEdit->setFocus();
+        ui->textEdit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ui->textEdit, QStringLiteral("typed"));
+        QTest::keyClick(ui->textEdit, Qt::Key_Backspace);
+        seen.feedbackAfterTyping = ui->textEdit->toPlainText() == seen.feedback;
+        seen.sizeGrip = dialog->isSizeGripEnabled();
+        seen.size = dialog->size();
+        seen.minimumSize = dialog->minimumSize();
+        seen.maximumSize = dialog->maximumSize();
+        dialog->resize(600, 500);
+        seen.sizeAfterResize = dialog->size();
+        seen.icon = argbOf(dialog->windowIcon().pixmap(QSize(32, 32)).toImage());
+        seen.banner = argbOf(ui->quib->pixmap().toImage());
+        seen.versionRect = ui->versionTitle->geometry();
+        seen.bannerRect = ui->quib->geometry();
+        seen.grab = argbOf(dialog->grab().toImage());
+    });
+    return seen;
+}
+
+} // namespace
+
+class AboutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void showsVersionAndFeedback();
+    void cannotBeResized();
+    void versionShowsThroughBanner();
+    void openingTwiceShowsTheSameAndLeavesNothing();
+    void helpMenuOpensIt();
+};
+
+void AboutTest::initTestCase()
+{
+    QCoreApplication::setOrganizationName(productName);
+    QCoreApplication::setOrganizationDomain(productWebAddress);
+    QCoreApplication::setApplicationName(productName);
+}
+
+void AboutTest::init()
+{
+    QSettings().clear();
+}
+
+void AboutTest::showsVersionAndFeedback()
+{
+    ShowWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Seen seen = seeAbout(window);
+    qApp->removeEventFilter(&watcher);
+
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.title, QStringLiteral("About"));
+    QCOMPARE(seen.version, QStringLiteral("Version: 1.0.94"));
+    // The form's own version is replaced before the dialog ever shows.
+    QCOMPARE(watcher.versionsAtShow, QStringList{QStringLiteral("Version: 1.0.94")});
+    QCOMPARE(seen.feedback,
+             QStringLiteral("Any comments, feedbacks are welcome!\n\nPlease visit us at ") +
+                 productWebAddress);
+    QVERIFY(productWebAddress.startsWith(QLatin1String("https://")) ||
+            productWebAddress.startsWith(QLatin1String("http://")));
+    QCOMPARE(QCoreApplication::organizationDomain(), productWebAddress);
+    QVERIFY(seen.readOnly);
+    QVERIFY2(seen.feedbackAfterTyping, "typing changed the feedback text");
+
+    const QImage logo = argbOf(QImage(QStringLiteral(":/images/mac/logo32.png")));
+    QVERIFY(!logo.isNull());
+    QCOMPARE(seen.icon, logo);
+}
+
+void AboutTest::cannotBeResized()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Seen seen = seeAbout(window);
+
+    QCOMPARE(seen.size, QSize(444, 344));
+    QCOMPARE(seen.minimumSize, seen.size);
+    QCOMPARE(seen.maximumSize, seen.size);
+    QCOMPARE(seen.sizeAfterResize, seen.size);
+    QVERIFY(!seen.sizeGrip);
+}
+
+// The banner lies above the version label; it must be clear where the label is, or the user
+// sees no version at all.
+void AboutTest::versionShowsThroughBanner()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Seen seen = seeAbout(window);
+
+    QCOMPARE(seen.banner, argbOf(QImage(QStringLiteral(":/images/win/quiblogo.png"))));
+    QVERIFY(seen.bannerRect.contains(seen.versionRect));
+    const QRect underLabel =
+        seen.versionRect.translated(-seen.bannerRect.topLeft()).intersected(seen.banner.rect());
+    QVERIFY(!underLabel.isEmpty());
+    int opaque = 0;
+    for (int y = underLabel.top(); y <= underLabel.bottom(); ++y) {
+        for (int x = underLabel.left(); x <= underLabel.right(); ++x) {
+            if (qAlpha(seen.banner.pixel(x, y)) != 0)
+                ++opaque;
+        }
+    }
+    QCOMPARE(opaque, 0);
+
+    // And the text does reach the screen: dark pixels of the label's text in its rectangle.
+    int dark = 0;
+    for (int y = seen.versionRect.top(); y <= seen.versionRect.bottom(); ++y) {
+        for (int x = seen.versionRect.left(); x <= seen.versionRect.right(); ++x) {
+            if (qGray(seen.grab.pixel(x, y)) < 100)
+                ++dark;
+        }
+    }
+    QVERIFY2(dark > 20, "no version text visible through the banner");
+}
+
+void AboutTest::openingTwiceShowsTheSameAndLeavesNothing()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const Seen first = seeAbout(window);
+    QVERIFY(first.dialog.isNull());
+    const Seen second = seeAbout(window);
+    QVERIFY(second.dialog.isNull());
+
+    QCOMPARE(second.version, first.version);
+    QCOMPARE(second.feedback, first.feedback);
+    QCOMPARE(second.size, first.size);
+    QVERIFY(window.findChildren<About *>().isEmpty());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<About *>(widget));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void AboutTest::helpMenuOpensIt()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString version;
+    runAbout(
+        window, [&version](About *dialog) { version = dialog->getUi()->versionTitle->text(); },
+        [&window] { window.getUi()->action_About->trigger(); });
+    QCOMPARE(version, QStringLiteral("Version: 1.0.94"));
+}
+
+QTEST_MAIN(AboutTest)
+#include "tst_about.moc"
