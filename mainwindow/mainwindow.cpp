@@ -65,6 +65,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     // Created before the first sample is shown, since that sample may already fail.
     errorMessage = new QErrorMessage(this);
+    // The window queues the messages itself, so that a repeated one can be left out.
+    connect(errorMessage, &QDialog::finished, this, &MainWindow::showNextError);
     ui.listWidget->setCurrentRow(0);
     ui.menubar->setPalette(palette());
 }
@@ -133,7 +135,29 @@ void MainWindow::openFontFolder()
 void MainWindow::error(const QString &message)
 {
     trace(QStringLiteral("error()"), message, QStringLiteral("N"));
+    // A font that cannot be drawn fails again at every paint; QErrorMessage would queue each
+    // repetition, and the user would have to dismiss one copy per paint.
+    if (message == shownError || waitingErrors.contains(message))
+        return;
+    if (errorMessage->isVisible())
+        waitingErrors.append(message);
+    else
+        showError(message);
+}
+
+void MainWindow::showError(const QString &message)
+{
     errorMessage->showMessage(message);
+    // The dialog stays hidden for a message that the user chose not to see again.
+    if (errorMessage->isVisible())
+        shownError = message;
+}
+
+void MainWindow::showNextError()
+{
+    shownError.clear();
+    while (shownError.isEmpty() && !waitingErrors.isEmpty())
+        showError(waitingErrors.takeFirst());
 }
 
 void MainWindow::about()

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class QCloseEvent;
 class QContextMenuEvent;
@@ -40,8 +41,13 @@ protected:
 private:
     void readSettings();
     void writeSettings();
+    void showError(const QString &message);
+    void showNextError();
 
     QString defaultSampleText;
     QErrorMessage *errorMessage = nullptr;
+    // The message that errorMessage shows now (empty when hidden) and those waiting behind it.
+    QString shownError;
+    QStringList waitingErrors;
     Ui_MainWindow ui;
 };

@@ -115,8 +115,10 @@ void SampleView::renderChunk(const QString &chunk, int y)
         return;
     }
 
+    // Two statements: as arguments of one call, size could be read before GD has set it.
     int size = 0;
-    const GdBuffer png(gdImagePngPtr(image.get(), &size), size);
+    void *encoded = gdImagePngPtr(image.get(), &size);
+    const GdBuffer png(encoded, size);
     QImage rendered;
     rendered.loadFromData(png.data(), png.size());
     QPainter painter(viewport());

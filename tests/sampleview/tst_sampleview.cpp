@@ -1,0 +1,469 @@
+#include "sampleview.h"
+
+#include "quibron.h"
+#include "trace.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Every line of the sample occupies a band this tall, from the top of the viewport down.
+constexpr int bandHeight = 70;
+const QSize mascotSize(200, 230);
+const QString ttfFont = QStringLiteral(QUIBRON_TEST_FONT_TTF);
+
+// Collects the "font data" trace lines written while it lives; the trace's own settings are
+// put back afterwards.
+class FontDataLines
+{
+public:
+    FontDataLines()
+    {
+        Trace &state = traceState();
+        QMutexLocker locker(&state.mutex);
+        savedStatus = state.tracestatus;
+        savedFilter = state.tracefilter;
+        state.tracestatus = QStringLiteral("filterconsole");
+        state.tracefilter = QStringLiteral("font data: ");
+        lines.clear();
+        previous = qInstallMessageHandler(&collect);
+    }
+    ~FontDataLines()
+    {
+        qInstallMessageHandler(previous);
+        Trace &state = traceState();
+        QMutexLocker locker(&state.mutex);
+        state.tracestatus = savedStatus;
+        state.tracefilter = savedFilter;
+    }
+    FontDataLines(const FontDataLines &) = delete;
+    FontDataLines &operator=(const FontDataLines &) = delete;
+
+    QStringList taken() const { return lines; }
+    void clear() { lines.clear(); }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        lines.append(message);
+    }
+
+    static inline QStringList lines;
+    QtMessageHandler previous = nullptr;
+    QString savedStatus;
+    QString savedFilter;
+};
+
+// A view on screen with its text set and every paint caused by showing it already done.
+std::unique_ptr<SampleView> shownView(const QString &fontPath, const QString &text,
+                                      const QSize &size = QSize(800, 600))
+{
+    auto view = std::make_unique<SampleView>();
+    view->resize(size);
+    view->setFontPath(fontPath);
+    view->setPlainText(text);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// One paint of the viewport, drawn into an image.
+QImage drawing(SampleView &view)
+{
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool isInk(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+// The smallest rectangle holding every dark pixel of the area; empty when there is none.
+QRect inkBounds(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    QRect bounds;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// Band k of the sample, left of the column where the mascot stands.
+QRect band(const QImage &image, int k)
+{
+    return QRect(0, k * bandHeight, image.width() - mascotSize.width(), bandHeight);
+}
+
+// The largest difference of one colour channel between two images of the same size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// The mascot at its natural size over the viewport's background.
+QImage mascotOver(const QColor &background)
+{
+    const QPixmap picture(imageDir + QStringLiteral("/quib200.png"));
+    QImage image(picture.size(), QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, picture);
+    return image;
+}
+
+QColor backgroundOf(const SampleView &view)
+{
+    return view.viewport()->palette().color(view.viewport()->backgroundRole());
+}
+
+// Blending the mascot's edges into a pixmap or into an image may round differently.
+constexpr int blendTolerance = 2;
+
+} // namespace
+
+class TestSampleView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chunkLayout_data();
+    void chunkLayout();
+    void surrogatePairStaysWhole_data();
+    void surrogatePairStaysWhole();
+    void unusableFontReportsEveryChunk();
+    void fontPathWithSemicolonIsRefused();
+    void fontPathOutsideAscii();
+    void noFontChosenDrawsOnlyMascot();
+    void mascotInSmallViewport_data();
+    void mascotInSmallViewport();
+    void textOutsideLatin1_data();
+    void textOutsideLatin1();
+    void entitiesDrawnAsTyped_data();
+    void entitiesDrawnAsTyped();
+    void type1Font();
+};
+
+void TestSampleView::chunkLayout_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("chunks");
+
+    // Capitals only: no descender makes a line taller than its band.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ");
+    QTest::newRow("0 characters") << QString() << QStringList{QString()};
+    QTest::newRow("10 characters") << letters.left(10) << QStringList{QStringLiteral("ABCDEFGHIJ")};
+    QTest::newRow("11 characters")
+        << letters.left(11) << QStringList{QStringLiteral("ABCDEFGHIJ"), QStringLiteral("K")};
+    QTest::newRow("20 characters")
+        << letters.left(20)
+        << QStringList{QStringLiteral("ABCDEFGHIJ"), QStringLiteral("KLMNOPRSTU")};
+    QTest::newRow("25 characters")
+        << letters
+        << QStringList{QStringLiteral("ABCDEFGHIJ"), QStringLiteral("KLMNOPRSTU"),
+                       QStringLiteral("VWXYZ")};
+}
+
+// Each band shows exactly what its chunk shows when drawn alone, and nothing follows the last.
+void TestSampleView::chunkLayout()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, chunks);
+
+    const auto view = shownView(ttfFont, text);
+    QVERIFY(view);
+    const auto single = shownView(ttfFont, QString());
+    QVERIFY(single);
+    QSignalSpy errors(view.get(), &SampleView::error);
+
+    const FontDataLines fontData;
+    const QImage image = drawing(*view);
+    QCOMPARE(fontData.taken(), QStringList(chunks.size(), QStringLiteral("font data: ") + ttfFont));
+
+    for (int k = 0; k < chunks.size(); ++k) {
+        const QRect area = band(image, k);
+        if (chunks.at(k).isEmpty()) {
+            QVERIFY(inkBounds(image, area).isEmpty());
+            continue;
+        }
+        QVERIFY2(!inkBounds(image, area).isEmpty(), qPrintable(chunks.at(k)));
+        single->setPlainText(chunks.at(k));
+        const QImage alone = drawing(*single);
+        QVERIFY2(largestDifference(image.copy(area), alone.copy(band(alone, 0))) == 0,
+                 qPrintable(chunks.at(k)));
+    }
+    QVERIFY(inkBounds(image, band(image, int(chunks.size()))).isEmpty());
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestSampleView::surrogatePairStaysWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("chunks");
+
+    const QString face = QStringLiteral("\U0001F600");
+    QTest::newRow("pair on the 10th and 11th unit, nothing after")
+        << QStringLiteral("123456789") + face << QStringList{QStringLiteral("123456789") + face};
+    QTest::newRow("pair on the 10th and 11th unit")
+        << QStringLiteral("123456789") + face + QStringLiteral("ab")
+        << QStringList{QStringLiteral("123456789") + face, QStringLiteral("ab")};
+    QTest::newRow("pair inside the first chunk")
+        << QStringLiteral("12345678") + face + QStringLiteral("xyz")
+        << QStringList{QStringLiteral("12345678") + face, QStringLiteral("xyz")};
+    QTest::newRow("pairs only") << face.repeated(6) << QStringList{face.repeated(5), face};
+    QTest::newRow("pairs shifted by one")
+        << QStringLiteral("a") + face.repeated(7)
+        << QStringList{QStringLiteral("a") + face.repeated(5), face.repeated(2)};
+    QTest::newRow("pair on the second boundary")
+        << QStringLiteral("0123456789abcdefghi") + face + QStringLiteral("z")
+        << QStringList{QStringLiteral("0123456789"), QStringLiteral("abcdefghi") + face,
+                       QStringLiteral("z")};
+}
+
+void TestSampleView::surrogatePairStaysWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, chunks);
+
+    QCOMPARE(SampleView::chunksOf(text), chunks);
+}
+
+// Every chunk fails on its own, paint after paint, and the mascot is drawn all the same.
+void TestSampleView::unusableFontReportsEveryChunk()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("noise.ttf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QRandomGenerator random(5);
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    file.write(noise);
+    file.close();
+
+    const auto view = shownView(path, QStringLiteral("The quick brown fox jumps over dogs"));
+    QVERIFY(view);
+    QCOMPARE(view->document()->toPlainText().size(), 35);
+    QSignalSpy errors(view.get(), &SampleView::error);
+
+    view->viewport()->repaint();
+    QCOMPARE(errors.count(), 4);
+    const QString message = errors.first().first().toString();
+    QVERIFY(!message.isEmpty());
+    for (const QList<QVariant> &emitted : errors)
+        QCOMPARE(emitted.first().toString(), message);
+
+    view->viewport()->repaint();
+    QCOMPARE(errors.count(), 8);
+
+    const QImage image = drawing(*view);
+    for (int k = 0; k < 5; ++k)
+        QVERIFY(inkBounds(image, band(image, k)).isEmpty());
+    const QImage corner = image.copy(
+        QRect(QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
+              mascotSize));
+    QVERIFY(largestDifference(corner, mascotOver(backgroundOf(*view))) <= blendTolerance);
+}
+
+// GD would take the part after the ";" for another font to try.
+void TestSampleView::fontPathWithSemicolonIsRefused()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("a;b")));
+    const QString path = folder.filePath(QStringLiteral("a;b/sans.ttf"));
+    QVERIFY(QFile::copy(ttfFont, path));
+
+    const auto view = shownView(path, QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ"));
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    QCOMPARE(errors.count(), 3);
+    QVERIFY(!errors.first().first().toString().isEmpty());
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(inkBounds(image, band(image, k)).isEmpty());
+}
+
+void TestSampleView::fontPathOutsideAscii()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Шрифты")));
+    const QString path = folder.filePath(QStringLiteral("Шрифты/Écriture.ttf"));
+    QVERIFY(QFile::copy(ttfFont, path));
+
+    const auto view = shownView(path, QStringLiteral("ABC"));
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!inkBounds(image, band(image, 0)).isEmpty());
+}
+
+// Before the first font is chosen nothing is drawn and nothing reported; the text that the
+// document holds is not drawn by QTextEdit either.
+void TestSampleView::noFontChosenDrawsOnlyMascot()
+{
+    const auto view = shownView(QString(), QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ"));
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const FontDataLines fontData;
+
+    view->viewport()->repaint();
+    const QImage image = drawing(*view);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(fontData.taken(), QStringList());
+
+    const QRect mascotPlace(
+        QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
+        mascotSize);
+    QVERIFY(largestDifference(image.copy(mascotPlace), mascotOver(backgroundOf(*view))) <=
+            blendTolerance);
+    QImage outside = image;
+    QPainter(&outside).fillRect(mascotPlace, Qt::white);
+    QVERIFY(inkBounds(outside, outside.rect()).isEmpty());
+}
+
+void TestSampleView::mascotInSmallViewport_data()
+{
+    QTest::addColumn<QSize>("viewport");
+
+    QTest::newRow("smaller both ways") << QSize(120, 90);
+    QTest::newRow("one pixel short both ways") << QSize(199, 229);
+    QTest::newRow("narrower only") << QSize(80, 400);
+    QTest::newRow("lower only") << QSize(400, 60);
+}
+
+// The picture keeps its bottom-right corner on the viewport's; what lies left of or above
+// the viewport is cut away.
+void TestSampleView::mascotInSmallViewport()
+{
+    QFETCH(QSize, viewport);
+
+    const auto view = shownView(QString(), QString(), QSize(600, 600));
+    QVERIFY(view);
+    view->resize(view->size() - view->viewport()->size() + viewport);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->viewport()->size(), viewport);
+
+    const QImage image = drawing(*view);
+    const QColor background = backgroundOf(*view);
+    QImage expected(viewport, QImage::Format_RGB32);
+    expected.fill(background);
+    const QImage mascot = mascotOver(background);
+    const QRect visible(QPoint(std::max(0, mascotSize.width() - viewport.width()),
+                               std::max(0, mascotSize.height() - viewport.height())),
+                        mascot.rect().bottomRight());
+    QPainter(&expected).drawImage(viewport.width() - visible.width(),
+                                  viewport.height() - visible.height(), mascot.copy(visible));
+    QVERIFY(largestDifference(image, expected) <= blendTolerance);
+}
+
+void TestSampleView::textOutsideLatin1_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Cyrillic") << QStringLiteral("Привет");
+    QTest::newRow("Greek") << QStringLiteral("Καλημέρα");
+}
+
+// Each character reaches GD as itself, not as the "?" of a narrowing conversion.
+void TestSampleView::textOutsideLatin1()
+{
+    QFETCH(QString, text);
+
+    const auto view = shownView(ttfFont, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage shown = drawing(*view);
+    view->setPlainText(QString(text.size(), QLatin1Char('?')));
+    const QImage questionMarks = drawing(*view);
+
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!inkBounds(shown, band(shown, 0)).isEmpty());
+    QVERIFY(largestDifference(shown.copy(band(shown, 0)),
+                              questionMarks.copy(band(questionMarks, 0))) > 0);
+}
+
+void TestSampleView::entitiesDrawnAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("decoded");
+
+    QTest::newRow("named") << QStringLiteral("&amp;") << QStringLiteral("&");
+    QTest::newRow("less than") << QStringLiteral("&lt;") << QStringLiteral("<");
+    QTest::newRow("decimal") << QStringLiteral("&#169;") << QStringLiteral("©");
+    QTest::newRow("hexadecimal") << QStringLiteral("&#x41;") << QStringLiteral("A");
+}
+
+// A character reference is drawn as the characters typed, several glyphs wide, not as the one
+// character it names.
+void TestSampleView::entitiesDrawnAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, decoded);
+
+    const auto view = shownView(ttfFont, typed);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage typedImage = drawing(*view);
+    view->setPlainText(decoded);
+    const QImage decodedImage = drawing(*view);
+
+    QCOMPARE(errors.count(), 0);
+    const QRect typedInk = inkBounds(typedImage, band(typedImage, 0));
+    const QRect decodedInk = inkBounds(decodedImage, band(decodedImage, 0));
+    QVERIFY(!decodedInk.isEmpty());
+    QVERIFY2(
+        typedInk.width() > 2 * decodedInk.width(),
+        qPrintable(
+            QStringLiteral("%1 wide against %2").arg(typedInk.width()).arg(decodedInk.width())));
+}
+
+void TestSampleView::type1Font()
+{
+    const QString path = QStringLiteral(QUIBRON_TEST_FONT_PFB);
+    const auto view = shownView(path, QStringLiteral("Hello"));
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!inkBounds(image, band(image, 0)).isEmpty());
+    QVERIFY(inkBounds(image, band(image, 1)).isEmpty());
+}
+
+QTEST_MAIN(TestSampleView)
+#include "tst_sampleview.moc"
