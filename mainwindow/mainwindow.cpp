@@ -147,7 +147,10 @@ void MainWindow::error(const QString &message)
 
 void MainWindow::showError(const QString &message)
 {
-    errorMessage->showMessage(message);
+    // The dialog reads its message as rich text: a file name holding "<" or "&", or a run of
+    // spaces, must appear exactly as it is.
+    errorMessage->showMessage(QStringLiteral("<p style=\"white-space:pre-wrap\">") +
+                              message.toHtmlEscaped() + QStringLiteral("</p>"));
     // The dialog stays hidden for a message that the user chose not to see again.
     if (errorMessage->isVisible())
         shownError = message;

@@ -640,8 +640,8 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     const QStringList errors = log.errors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(prefix), qPrintable(errors.first()));
-    // The dialog shows its text as rich text, which folds the two spaces into one.
-    QVERIFY(f.shownMessage().startsWith(prefix.simplified()));
+    // The dialog shows the message exactly, the two spaces included.
+    QVERIFY2(f.shownMessage().startsWith(prefix), qPrintable(f.shownMessage()));
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), placeholderText);
     QVERIFY(entriesOf(f.fonts()).isEmpty());

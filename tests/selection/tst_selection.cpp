@@ -68,6 +68,8 @@ private slots:
     void editingSampleTextShowsInstalledFont();
     void placeholderClearsViewAndKeepsFont();
     void errorShownInDialog();
+    void errorShownAsTyped_data();
+    void errorShownAsTyped();
     void distinctErrorsWaitTheirTurn();
     void repeatedPaintErrorShownOnce();
     void firstStartDefaults();
@@ -237,6 +239,27 @@ void TestSelection::errorShownInDialog()
     QVERIFY(!dialog->isModal());
     QCOMPARE(shownText(dialog), QStringLiteral("The font could not be read"));
     QCOMPARE(pressesUntilClosed(dialog), 1);
+}
+
+void TestSelection::errorShownAsTyped_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("markup in a file name") << QStringLiteral("Could n't install <b>x</b>.ttf font.");
+    QTest::newRow("ampersand") << QStringLiteral("Could n't remove a&amp;b.ttf font.");
+    QTest::newRow("empty name") << QStringLiteral("Could n't install  font. No file name specified");
+}
+
+// File names reach the dialog as they are: no markup is interpreted, no space folded.
+void TestSelection::errorShownAsTyped()
+{
+    QFETCH(QString, message);
+    MainWindow window;
+    QVERIFY(showActive(window));
+    auto *dialog = window.findChild<QErrorMessage *>();
+    QVERIFY(dialog);
+    window.error(message);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(shownText(dialog), message);
 }
 
 // Different messages are all shown, one after the other, in the order they came.

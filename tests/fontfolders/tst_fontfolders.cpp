@@ -1,0 +1,517 @@
+#include "mainwindow.h"
+
+#include "fontlistwidget.h"
+#include "quibron.h"
+#include "trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString lastFolderKey = QStringLiteral("FileSelector/LastFolder");
+const QString placeholderText = QStringLiteral("Fonts not found..");
+const char *const systemRootNames[] = {"SystemRoot", "SYSTEMROOT", "systemroot"};
+
+void unsetSystemRoot()
+{
+    for (const char *name : systemRootNames)
+        qunsetenv(name);
+}
+
+QStringList systemRootEntries()
+{
+    return QProcess::systemEnvironment().filter(QStringLiteral("SystemRoot"), Qt::CaseInsensitive);
+}
+
+// The user's own font folder, which stands in for the system font folder without SystemRoot.
+QString userFontFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/fonts");
+}
+
+bool copyFont(const QString &folder, const QString &name)
+{
+    const bool type1 = name.endsWith(QLatin1String(".pfb"));
+    return QFile::copy(type1 ? QStringLiteral(QUIBRON_TEST_FONT_PFB)
+                             : QStringLiteral(QUIBRON_TEST_FONT_TTF),
+                       folder + QLatin1Char('/') + name);
+}
+
+// A scratch folder holding copies of real font files under the given names.
+class FontFolder
+{
+public:
+    explicit FontFolder(const QStringList &names = {}, const QString &subfolder = QString())
+        : folder(subfolder.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + subfolder)
+    {
+        valid = dir.isValid() && QDir().mkpath(folder);
+        for (const QString &name : names)
+            valid = valid && copyFont(folder, name);
+    }
+
+    bool isValid() const { return valid; }
+    QString path() const { return folder; }
+    QString root() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+    QString folder;
+    bool valid = false;
+};
+
+// Each row as its file name and full path, the two values that the other operations read back.
+QStringList rowsOf(const QListWidget *list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        rows << item->toolTip() + QStringLiteral(" at ") +
+                    item->data(FontListWidget::FontPathRole).toString();
+    }
+    return rows;
+}
+
+QStringList expectedRows(const QString &folder, const QStringList &names)
+{
+    QStringList rows;
+    for (const QString &name : names)
+        rows << name + QStringLiteral(" at ") +
+                    QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
+    return rows;
+}
+
+QList<const QListWidgetItem *> itemsOf(const QListWidget *list)
+{
+    QList<const QListWidgetItem *> items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i);
+    return items;
+}
+
+QStringList capturedLines;
+
+void collectDebugLine(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        capturedLines << message;
+}
+
+// Sends every trace line, whatever its kind, to the console and catches the console output,
+// for as long as it lives.
+class TraceCapture
+{
+public:
+    TraceCapture() : savedStatus(traceState().tracestatus), savedFilter(traceState().tracefilter)
+    {
+        // An empty filter entry occurs in every line.
+        traceState().tracestatus = QStringLiteral("filterconsole");
+        traceState().tracefilter = QString();
+        capturedLines.clear();
+        previousHandler = qInstallMessageHandler(collectDebugLine);
+    }
+    ~TraceCapture()
+    {
+        qInstallMessageHandler(previousHandler);
+        traceState().tracestatus = savedStatus;
+        traceState().tracefilter = savedFilter;
+    }
+    TraceCapture(const TraceCapture &) = delete;
+    TraceCapture &operator=(const TraceCapture &) = delete;
+
+    QStringList lines() const { return capturedLines; }
+
+private:
+    QString savedStatus;
+    QString savedFilter;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+// Answers the modal folder dialog as soon as it is open, the way a user would: moves it to a
+// folder and accepts it, or cancels it. Notes how the dialog was set up when it opened.
+class FolderDialogDriver
+{
+public:
+    FolderDialogDriver()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+    }
+
+    void acceptWith(const QString &folder)
+    {
+        chosen = folder;
+        accepting = true;
+        timer.start();
+    }
+    void cancel()
+    {
+        accepting = false;
+        timer.start();
+    }
+
+    bool opened = false;
+    // Set when the dialog would not take the answer and had to be cancelled.
+    bool refused = false;
+    QString startDirectory;
+    bool foldersOnly = false;
+
+private:
+    void answer()
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        opened = true;
+        startDirectory = dialog->directory().absolutePath();
+        foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
+                      dialog->testOption(QFileDialog::ShowDirsOnly);
+        if (accepting) {
+            dialog->setDirectory(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        if (dialog->isVisible()) {
+            refused = true;
+            dialog->reject();
+        }
+    }
+
+    QTimer timer;
+    QString chosen;
+    bool accepting = false;
+};
+
+// Presses the folder button, which opens the dialog while the mouse button is down.
+void pressFolderButton(MainWindow &window)
+{
+    QToolButton *button = window.getUi()->fontFolderButton;
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestFontFolders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void systemFontFolderFromSystemRoot_data();
+    void systemFontFolderFromSystemRoot();
+    void systemFontFolderWithoutSystemRoot();
+    void startUpListsRememberedAndSystemFolders_data();
+    void startUpListsRememberedAndSystemFolders();
+    void refillInstalledListShowsCurrentContent();
+
+    void choosingFolderFillsListAndLineEdit_data();
+    void choosingFolderFillsListAndLineEdit();
+    void cancellingLeavesEverythingAsItWas();
+    void dialogStartsInLineEditFolder();
+    void choosingSameFolderAgainRereadsIt();
+};
+
+void TestFontFolders::initTestCase()
+{
+    // The window writes settings and the fallback folder is the user's own font folder: only the
+    // private ones that ctest sets up may take them.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" ||
+        !qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ||
+        !qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        QSKIP(
+            "Run through ctest, which gives the test a settings store and data folder of its own");
+    QCoreApplication::setOrganizationName(QStringLiteral("Quibron"));
+    QCoreApplication::setOrganizationDomain(productWebAddress);
+    QCoreApplication::setApplicationName(QStringLiteral("Quibron"));
+    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
+    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+}
+
+void TestFontFolders::init()
+{
+    QSettings().clear();
+    unsetSystemRoot();
+    QVERIFY2(systemRootEntries().isEmpty(), "the test's environment names a Windows folder");
+    QVERIFY(QDir(userFontFolder()).removeRecursively());
+}
+
+void TestFontFolders::cleanup()
+{
+    unsetSystemRoot();
+    QDir(userFontFolder()).removeRecursively();
+}
+
+void TestFontFolders::systemFontFolderFromSystemRoot_data()
+{
+    // Environment entries, added in this order.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("usual entry") << QStringList{"SystemRoot"} << QStringList{"C:\\WINDOWS"}
+                                 << "C:\\WINDOWS/Fonts";
+    QTest::newRow("upper-case name")
+        << QStringList{"SYSTEMROOT"} << QStringList{"C:\\WINDOWS"} << "C:\\WINDOWS/Fonts";
+    QTest::newRow("lower-case name")
+        << QStringList{"systemroot"} << QStringList{"D:\\Win"} << "D:\\Win/Fonts";
+    QTest::newRow("first of two") << QStringList{"SystemRoot", "SYSTEMROOT"}
+                                  << QStringList{"C:\\First", "D:\\Second"} << "C:\\First/Fonts";
+    QTest::newRow("first of two, other way round")
+        << QStringList{"SYSTEMROOT", "SystemRoot"} << QStringList{"D:\\Second", "C:\\First"}
+        << "D:\\Second/Fonts";
+    QTest::newRow("inner run of spaces")
+        << QStringList{"SystemRoot"} << QStringList{"C:\\My   Windows"} << "C:\\My Windows/Fonts";
+    QTest::newRow("surrounding whitespace")
+        << QStringList{"SystemRoot"} << QStringList{"  C:\\WINDOWS\t"} << "C:\\WINDOWS/Fonts";
+}
+
+void TestFontFolders::systemFontFolderFromSystemRoot()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    QFETCH(QString, expected);
+
+    MainWindow window;
+    QStringList entries;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QVERIFY(qputenv(names.at(i).toLatin1().constData(), values.at(i).toLocal8Bit()));
+        entries << names.at(i) + QLatin1Char('=') + values.at(i);
+    }
+    QCOMPARE(systemRootEntries(), entries);
+
+    QString folder;
+    QStringList lines;
+    {
+        const TraceCapture capture;
+        folder = window.systemFontFolder();
+        lines = capture.lines();
+    }
+
+    QCOMPARE(folder, expected);
+    QStringList expectedLines;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        expectedLines << QStringLiteral("env,installFont()[%1]: ").arg(i) + entries.at(i);
+    QCOMPARE(lines, expectedLines);
+}
+
+void TestFontFolders::systemFontFolderWithoutSystemRoot()
+{
+    MainWindow window;
+    QString folder;
+    QStringList lines;
+    {
+        const TraceCapture capture;
+        folder = window.systemFontFolder();
+        lines = capture.lines();
+    }
+
+    // Where fontconfig looks for the user's fonts.
+    QCOMPARE(folder, userFontFolder());
+    QCOMPARE(folder, qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/fonts"));
+    QCOMPARE(lines, QStringList(QStringLiteral("env,installFont(): ")));
+}
+
+void TestFontFolders::startUpListsRememberedAndSystemFolders_data()
+{
+    QTest::addColumn<bool>("systemRoot");
+    QTest::newRow("SystemRoot set") << true;
+    QTest::newRow("no SystemRoot") << false;
+}
+
+void TestFontFolders::startUpListsRememberedAndSystemFolders()
+{
+    QFETCH(bool, systemRoot);
+
+    const FontFolder remembered({QStringLiteral("c.pfb"), QStringLiteral("d.ttf")});
+    QVERIFY(remembered.isValid());
+    const FontFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
+    QVERIFY(windows.isValid());
+    QString systemFolder = userFontFolder();
+    if (systemRoot) {
+        QVERIFY(qputenv("SystemRoot", QFile::encodeName(windows.root())));
+        systemFolder = windows.root() + QStringLiteral("/Fonts");
+    } else {
+        QVERIFY(QDir().mkpath(systemFolder));
+        QVERIFY(copyFont(systemFolder, QStringLiteral("a.ttf")));
+    }
+    QSettings().setValue(QStringLiteral("lastFolder"), remembered.path());
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+
+    QCOMPARE(ui->fontFolder->text(), remembered.path());
+    QCOMPARE(rowsOf(ui->customListWidget),
+             expectedRows(remembered.path(), {QStringLiteral("c.pfb"), QStringLiteral("d.ttf")}));
+    QCOMPARE(rowsOf(ui->listWidget), expectedRows(systemFolder, {QStringLiteral("a.ttf")}));
+    QCOMPARE(ui->listWidget->currentRow(), 0);
+    QCOMPARE(ui->customListWidget->currentItem(), nullptr);
+    // The installed list is filled last.
+    QCOMPARE(QSettings().value(lastFolderKey).toString(), systemFolder);
+}
+
+void TestFontFolders::refillInstalledListShowsCurrentContent()
+{
+    const FontFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
+    QVERIFY(windows.isValid());
+    QVERIFY(qputenv("SystemRoot", QFile::encodeName(windows.root())));
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    QCOMPARE(rowsOf(ui->listWidget), expectedRows(windows.path(), {QStringLiteral("a.ttf")}));
+
+    QVERIFY(copyFont(windows.path(), QStringLiteral("b.pfb")));
+    QVERIFY(QFile::remove(windows.path() + QStringLiteral("/a.ttf")));
+    QVERIFY(copyFont(windows.path(), QStringLiteral("c.ttf")));
+    ui->customListWidget->fill(windows.root());
+    window.refillInstalledList();
+
+    QCOMPARE(rowsOf(ui->listWidget),
+             expectedRows(windows.path(), {QStringLiteral("b.pfb"), QStringLiteral("c.ttf")}));
+    QCOMPARE(ui->listWidget->currentItem(), nullptr);
+    QCOMPARE(QSettings().value(lastFolderKey).toString(), windows.path());
+}
+
+void TestFontFolders::choosingFolderFillsListAndLineEdit_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QStringList>("fonts");
+
+    QTest::newRow("folder with fonts") << "fonts" << QStringList{"c.pfb", "d.ttf"};
+    QTest::newRow("two spaces in the name") << "my  fonts" << QStringList{"c.pfb"};
+    QTest::newRow("folder without fonts") << "nothing" << QStringList();
+}
+
+void TestFontFolders::choosingFolderFillsListAndLineEdit()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QStringList, fonts);
+
+    const FontFolder start({QStringLiteral("a.ttf")});
+    QVERIFY(start.isValid());
+    const FontFolder chosen(fonts, subfolder);
+    QVERIFY(chosen.isValid());
+    QSettings().setValue(QStringLiteral("lastFolder"), start.path());
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    FolderDialogDriver driver;
+    driver.acceptWith(chosen.path());
+    pressFolderButton(window);
+
+    QVERIFY(driver.opened);
+    QVERIFY(!driver.refused);
+    QVERIFY(driver.foldersOnly);
+    QCOMPARE(ui->fontFolder->text(), chosen.path());
+    if (fonts.isEmpty()) {
+        QCOMPARE(ui->customListWidget->count(), 1);
+        QCOMPARE(ui->customListWidget->item(0)->text(), placeholderText);
+    } else {
+        QCOMPARE(rowsOf(ui->customListWidget), expectedRows(chosen.path(), fonts));
+    }
+    QCOMPARE(QSettings().value(lastFolderKey).toString(), chosen.path());
+    // The line edit reaches "lastFolder" only when the window closes.
+    QCOMPARE(QSettings().value(QStringLiteral("lastFolder")).toString(), start.path());
+}
+
+void TestFontFolders::cancellingLeavesEverythingAsItWas()
+{
+    const FontFolder start({QStringLiteral("a.ttf")});
+    QVERIFY(start.isValid());
+    const FontFolder chosen({QStringLiteral("c.pfb")});
+    QVERIFY(chosen.isValid());
+    QSettings().setValue(QStringLiteral("lastFolder"), start.path());
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto cancelAndCompare = [&](const QString &expectedFolder) {
+        const QList<const QListWidgetItem *> items = itemsOf(ui->customListWidget);
+        const QString lastFolder = QSettings().value(lastFolderKey).toString();
+        FolderDialogDriver driver;
+        driver.cancel();
+        pressFolderButton(window);
+        QVERIFY(driver.opened);
+        // The very same items: the list was not filled again.
+        QCOMPARE(itemsOf(ui->customListWidget), items);
+        QCOMPARE(ui->fontFolder->text(), expectedFolder);
+        QCOMPARE(QSettings().value(lastFolderKey).toString(), lastFolder);
+    };
+
+    cancelAndCompare(start.path());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rowsOf(ui->customListWidget), expectedRows(start.path(), {QStringLiteral("a.ttf")}));
+
+    FolderDialogDriver driver;
+    driver.acceptWith(chosen.path());
+    pressFolderButton(window);
+    QVERIFY(!driver.refused);
+    cancelAndCompare(chosen.path());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rowsOf(ui->customListWidget), expectedRows(chosen.path(), {QStringLiteral("c.pfb")}));
+    QCOMPARE(QSettings().value(lastFolderKey).toString(), chosen.path());
+}
+
+void TestFontFolders::dialogStartsInLineEditFolder()
+{
+    const FontFolder remembered;
+    const FontFolder typed;
+    QVERIFY(remembered.isValid());
+    QVERIFY(typed.isValid());
+    QSettings().setValue(QStringLiteral("lastFolder"), remembered.path());
+
+    MainWindow window;
+    // The user may have typed into the line edit; the dialog follows its text.
+    window.getUi()->fontFolder->setText(typed.path());
+
+    FolderDialogDriver driver;
+    driver.cancel();
+    window.openFontFolder();
+
+    QVERIFY(driver.opened);
+    QCOMPARE(driver.startDirectory, QDir(typed.path()).absolutePath());
+    QVERIFY(driver.foldersOnly);
+}
+
+void TestFontFolders::choosingSameFolderAgainRereadsIt()
+{
+    const FontFolder start({QStringLiteral("a.ttf")});
+    QVERIFY(start.isValid());
+    QSettings().setValue(QStringLiteral("lastFolder"), start.path());
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    QVERIFY(copyFont(start.path(), QStringLiteral("b.pfb")));
+
+    FolderDialogDriver driver;
+    driver.acceptWith(start.path());
+    window.openFontFolder();
+
+    QVERIFY(!driver.refused);
+    QCOMPARE(ui->fontFolder->text(), start.path());
+    QCOMPARE(rowsOf(ui->customListWidget),
+             expectedRows(start.path(), {QStringLiteral("a.ttf"), QStringLiteral("b.pfb")}));
+}
+
+QTEST_MAIN(TestFontFolders)
+#include "tst_fontfolders.moc"

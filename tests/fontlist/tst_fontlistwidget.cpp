@@ -1,0 +1,540 @@
+#include "fontlistwidget.h"
+
+#include "freetypeface.h"
+#include "freetypelibrary.h"
+#include "quibron.h"
+#include "trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString dejaVuSans = QStringLiteral("DejaVu Sans->Book");
+const QString nimbusSans = QStringLiteral("Nimbus Sans->Regular");
+const QString placeholderText = QStringLiteral("Fonts not found..");
+const QString lastFolderKey = QStringLiteral("FileSelector/LastFolder");
+
+// A scratch folder, optionally below a subfolder of the given name, that a test fills with copies
+// of real font files, broken files and subfolders.
+class FontFolder
+{
+public:
+    explicit FontFolder(const QString &subfolder = QString())
+        : folder(subfolder.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + subfolder)
+    {
+        QDir().mkpath(folder);
+    }
+
+    bool isValid() const { return dir.isValid() && QFileInfo(folder).isDir(); }
+    QString path() const { return folder; }
+    QString nativePathOf(const QString &name) const
+    {
+        return QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
+    }
+
+    bool addFont(const QString &name,
+                 const QString &source = QStringLiteral(QUIBRON_TEST_FONT_TTF)) const
+    {
+        return QFile::copy(source, folder + QLatin1Char('/') + name);
+    }
+    bool addBytes(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(folder + QLatin1Char('/') + name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    bool addFolder(const QString &name) const { return QDir(folder).mkdir(name); }
+    bool remove(const QString &name) const
+    {
+        return QFile::remove(folder + QLatin1Char('/') + name);
+    }
+
+private:
+    QTemporaryDir dir;
+    QString folder;
+};
+
+// One line per row, so that a whole list compares at once and a mismatch names the row.
+QString row(const QString &text, const QString &toolTip, const QString &path, bool hasIcon)
+{
+    return QStringLiteral("%1 | tip: %2 | path: %3 | %4")
+        .arg(text, toolTip, path, hasIcon ? QStringLiteral("icon") : QStringLiteral("no icon"));
+}
+
+QStringList rowsOf(const QListWidget &list)
+{
+    QStringList rows;
+    for (int i = 0; i < list.count(); ++i) {
+        const QListWidgetItem *item = list.item(i);
+        rows << row(item->text(), item->toolTip(),
+                    item->data(FontListWidget::FontPathRole).toString(), !item->icon().isNull());
+    }
+    return rows;
+}
+
+QString fontRow(const FontFolder &folder, const QString &name, const QString &text)
+{
+    return row(text, name, folder.nativePathOf(name), true);
+}
+
+QString unreadableRow(const FontFolder &folder, const QString &name)
+{
+    return fontRow(folder, name, name + QStringLiteral(" (cannot be read)"));
+}
+
+QString placeholderRow()
+{
+    return row(placeholderText, QString(), QString(), false);
+}
+
+QStringList toolTipsOf(const QListWidget &list)
+{
+    QStringList tips;
+    for (int i = 0; i < list.count(); ++i)
+        tips << list.item(i)->toolTip();
+    return tips;
+}
+
+QStringList capturedLines;
+
+void collectDebugLine(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        capturedLines << message;
+}
+
+// Sends every trace line, whatever its kind, to the console and catches the console output,
+// for as long as it lives.
+class TraceCapture
+{
+public:
+    TraceCapture() : savedStatus(traceState().tracestatus), savedFilter(traceState().tracefilter)
+    {
+        // An empty filter entry occurs in every line.
+        traceState().tracestatus = QStringLiteral("filterconsole");
+        traceState().tracefilter = QString();
+        capturedLines.clear();
+        previousHandler = qInstallMessageHandler(collectDebugLine);
+    }
+    ~TraceCapture()
+    {
+        qInstallMessageHandler(previousHandler);
+        traceState().tracestatus = savedStatus;
+        traceState().tracefilter = savedFilter;
+    }
+    TraceCapture(const TraceCapture &) = delete;
+    TraceCapture &operator=(const TraceCapture &) = delete;
+
+    QStringList lines() const { return capturedLines; }
+
+private:
+    QString savedStatus;
+    QString savedFilter;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+} // namespace
+
+class TestFontListWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void listsFontFilesInNameOrder();
+    void acceptsExactSuffixesOnly_data();
+    void acceptsExactSuffixesOnly();
+    void listsFoldersFirst();
+    void showsPlaceholderWithoutFonts_data();
+    void showsPlaceholderWithoutFonts();
+    void joinsFolderEndingInSeparatorWithOneSeparator();
+    void secondFillKeepsNothingOfFirst_data();
+    void secondFillKeepsNothingOfFirst();
+    void leavesNoCurrentItem();
+    void opensFontsUnderNonLatin1Paths_data();
+    void opensFontsUnderNonLatin1Paths();
+    void listsUnreadableFilesWithMarker_data();
+    void listsUnreadableFilesWithMarker();
+    void remembersEveryFilledFolder_data();
+    void remembersEveryFilledFolder();
+    void tracesEachListedFile();
+};
+
+void TestFontListWidget::initTestCase()
+{
+    // Every fill writes to the settings store; only the private one that ctest sets up may take it.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+        QSKIP("Run through ctest, which gives the test a settings store of its own");
+    QCoreApplication::setOrganizationName(QStringLiteral("Quibron"));
+    QCoreApplication::setOrganizationDomain(productWebAddress);
+    QCoreApplication::setApplicationName(QStringLiteral("Quibron"));
+    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
+    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+}
+
+void TestFontListWidget::init()
+{
+    QSettings().clear();
+}
+
+void TestFontListWidget::listsFontFilesInNameOrder()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+    QVERIFY(folder.addFont(QStringLiteral("B.TTF")));
+    QVERIFY(folder.addFont(QStringLiteral("c.Ttf")));
+    QVERIFY(folder.addFont(QStringLiteral("d.otf")));
+    QVERIFY(folder.addFont(QStringLiteral("e.pfb"), QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+    QVERIFY(folder.addBytes(QStringLiteral("notes.txt"), "not a font\n"));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+
+    // Upper-case names sort first; the list itself does not sort.
+    QCOMPARE(rowsOf(list), QStringList({fontRow(folder, QStringLiteral("B.TTF"), dejaVuSans),
+                                        fontRow(folder, QStringLiteral("a.ttf"), dejaVuSans),
+                                        fontRow(folder, QStringLiteral("e.pfb"), nimbusSans)}));
+    QVERIFY(!list.isSortingEnabled());
+}
+
+void TestFontListWidget::acceptsExactSuffixesOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    // The file copied under that name; empty for a subfolder of that name.
+    QTest::addColumn<QString>("source");
+    // The item's text; empty when the entry is not listed.
+    QTest::addColumn<QString>("text");
+
+    const QString trueType = QStringLiteral(QUIBRON_TEST_FONT_TTF);
+    const QString type1 = QStringLiteral(QUIBRON_TEST_FONT_PFB);
+    for (const char *suffix : {"ttf", "bin", "TTF", "BIN"})
+        QTest::addRow("%s", suffix)
+            << QStringLiteral("font.") + QLatin1String(suffix) << trueType << dejaVuSans;
+    for (const char *suffix : {"pfa", "pfb", "PFA", "PFB"})
+        QTest::addRow("%s", suffix)
+            << QStringLiteral("font.") + QLatin1String(suffix) << type1 << nimbusSans;
+    QTest::newRow("last suffix counts") << "x.tar.bin" << trueType << dejaVuSans;
+    QTest::newRow("folder with a font suffix") << "y.ttf" << QString() << "y.ttf (cannot be read)";
+
+    QTest::newRow("no dot") << "ttf" << trueType << QString();
+    QTest::newRow("trailing dot") << "font.ttf." << trueType << QString();
+    QTest::newRow("mixed case Ttf") << "font.Ttf" << trueType << QString();
+    QTest::newRow("mixed case Pfb") << "font.Pfb" << type1 << QString();
+    QTest::newRow("otf") << "font.otf" << trueType << QString();
+    QTest::newRow("ttc") << "font.ttc" << trueType << QString();
+    QTest::newRow("font suffix not last") << "font.ttf.txt" << trueType << QString();
+#ifndef Q_OS_WIN
+    QTest::newRow("hidden file") << ".hidden.ttf" << trueType << QString();
+#endif
+}
+
+void TestFontListWidget::acceptsExactSuffixesOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, source);
+    QFETCH(QString, text);
+
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(source.isEmpty() ? folder.addFolder(name) : folder.addFont(name, source));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+
+    if (text.isEmpty())
+        QCOMPARE(rowsOf(list), QStringList(placeholderRow()));
+    else
+        QCOMPARE(rowsOf(list), QStringList(fontRow(folder, name, text)));
+}
+
+void TestFontListWidget::listsFoldersFirst()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+    QVERIFY(folder.addFolder(QStringLiteral("zz.ttf")));
+    QVERIFY(folder.addFont(QStringLiteral("B.ttf")));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+
+    QCOMPARE(rowsOf(list), QStringList({unreadableRow(folder, QStringLiteral("zz.ttf")),
+                                        fontRow(folder, QStringLiteral("B.ttf"), dejaVuSans),
+                                        fontRow(folder, QStringLiteral("a.ttf"), dejaVuSans)}));
+}
+
+void TestFontListWidget::showsPlaceholderWithoutFonts_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("empty folder") << "empty";
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("folder without font files") << "non-fonts";
+    QTest::newRow("empty folder string") << "empty string";
+}
+
+void TestFontListWidget::showsPlaceholderWithoutFonts()
+{
+    QFETCH(QString, setup);
+
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QString filled = folder.path();
+    if (setup == QLatin1String("missing")) {
+        filled += QStringLiteral("/missing");
+    } else if (setup == QLatin1String("non-fonts")) {
+        QVERIFY(folder.addBytes(QStringLiteral("notes.txt"), "text\n"));
+        QVERIFY(folder.addFolder(QStringLiteral("fonts")));
+        QVERIFY(folder.addFont(QStringLiteral("font.otf")));
+    }
+
+    // An empty string names no folder: the fonts of the current directory must not show up.
+    const QString previousCurrent = QDir::currentPath();
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(previousCurrent); });
+    if (setup == QLatin1String("empty string")) {
+        QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+        QVERIFY(QDir::setCurrent(folder.path()));
+        filled.clear();
+    }
+
+    FontListWidget list(nullptr);
+    list.fill(filled);
+
+    QCOMPARE(rowsOf(list), QStringList(placeholderRow()));
+    QVERIFY(list.item(0)->data(FontListWidget::FontPathRole).toString().isEmpty());
+}
+
+void TestFontListWidget::joinsFolderEndingInSeparatorWithOneSeparator()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path() + QLatin1Char('/'));
+
+    QCOMPARE(rowsOf(list), QStringList(fontRow(folder, QStringLiteral("a.ttf"), dejaVuSans)));
+}
+
+void TestFontListWidget::secondFillKeepsNothingOfFirst_data()
+{
+    // Folder contents as file names; "missing" makes the folder string name no folder.
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<bool>("sameFolder");
+
+    const QStringList missing{QStringLiteral("missing")};
+    QTest::newRow("fonts, then other fonts")
+        << QStringList{"a.ttf", "b.ttf"} << QStringList{"c.pfb"} << false;
+    QTest::newRow("fonts, then no folder") << QStringList{"a.ttf", "b.ttf"} << missing << false;
+    QTest::newRow("no folder, then fonts") << missing << QStringList{"c.pfb"} << false;
+    QTest::newRow("same folder, changed")
+        << QStringList{"a.ttf", "b.ttf"} << QStringList{"b.ttf", "c.pfb"} << true;
+}
+
+void TestFontListWidget::secondFillKeepsNothingOfFirst()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(bool, sameFolder);
+
+    FontFolder firstFolder;
+    FontFolder secondFolder;
+    QVERIFY(firstFolder.isValid());
+    QVERIFY(secondFolder.isValid());
+    const auto fillFolder = [](const FontFolder &folder, const QStringList &names) {
+        if (names == QStringList{QStringLiteral("missing")})
+            return folder.path() + QStringLiteral("/missing");
+        for (const QString &name : names) {
+            if (QFileInfo::exists(folder.path() + QLatin1Char('/') + name))
+                continue;
+            const bool type1 = name.endsWith(QLatin1String(".pfb"));
+            if (!folder.addFont(name, type1 ? QStringLiteral(QUIBRON_TEST_FONT_PFB)
+                                            : QStringLiteral(QUIBRON_TEST_FONT_TTF)))
+                return QString();
+        }
+        return folder.path();
+    };
+
+    FontListWidget list(nullptr);
+    const QString firstPath = fillFolder(firstFolder, first);
+    QVERIFY(!firstPath.isEmpty());
+    list.fill(firstPath);
+    QCOMPARE(list.count(), qMax(1, int(first.size())));
+
+    const FontFolder &target = sameFolder ? firstFolder : secondFolder;
+    if (sameFolder) {
+        for (const QString &name : first) {
+            if (!second.contains(name))
+                QVERIFY(target.remove(name));
+        }
+    }
+    const QString secondPath = fillFolder(target, second);
+    QVERIFY(!secondPath.isEmpty());
+    list.fill(secondPath);
+
+    if (second == QStringList{QStringLiteral("missing")})
+        QCOMPARE(rowsOf(list), QStringList(placeholderRow()));
+    else
+        QCOMPARE(toolTipsOf(list), second);
+}
+
+void TestFontListWidget::leavesNoCurrentItem()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+    QVERIFY(folder.addFont(QStringLiteral("b.ttf")));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+    QCOMPARE(list.currentItem(), nullptr);
+
+    list.setCurrentRow(1);
+    QVERIFY(list.currentItem());
+    list.fill(folder.path());
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.currentItem(), nullptr);
+    QCOMPARE(list.currentRow(), -1);
+    QVERIFY(list.selectedItems().isEmpty());
+}
+
+void TestFontListWidget::opensFontsUnderNonLatin1Paths_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Cyrillic folder, Japanese file")
+        << QStringLiteral("Шрифты") << QStringLiteral("日本.ttf");
+    // Latin-1 text differs from the file system's bytes for anything beyond ASCII.
+    QTest::newRow("accented Latin-1 letters")
+        << QStringLiteral("Polices françaises") << QStringLiteral("café.ttf");
+}
+
+void TestFontListWidget::opensFontsUnderNonLatin1Paths()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QString, name);
+
+    FontFolder folder(subfolder);
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(name));
+    QVERIFY(folder.addFont(QStringLiteral("a.pfb"), QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+
+    QCOMPARE(rowsOf(list), QStringList({fontRow(folder, QStringLiteral("a.pfb"), nimbusSans),
+                                        fontRow(folder, name, dejaVuSans)}));
+}
+
+void TestFontListWidget::listsUnreadableFilesWithMarker_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray noise(4096, '\0');
+    QRandomGenerator generator(4);
+    for (char &byte : noise)
+        byte = char(generator.bounded(256));
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("empty file") << QByteArray();
+
+    QFile font(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    QVERIFY(font.open(QIODevice::ReadOnly));
+    QTest::newRow("truncated font") << font.read(64);
+}
+
+void TestFontListWidget::listsUnreadableFilesWithMarker()
+{
+    QFETCH(QByteArray, content);
+
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addBytes(QStringLiteral("broken.ttf"), content));
+    QVERIFY(folder.addFont(QStringLiteral("c.ttf")));
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+
+    // The fill goes on past the broken file.
+    QCOMPARE(rowsOf(list), QStringList({unreadableRow(folder, QStringLiteral("broken.ttf")),
+                                        fontRow(folder, QStringLiteral("c.ttf"), dejaVuSans)}));
+}
+
+void TestFontListWidget::remembersEveryFilledFolder_data()
+{
+    QTest::addColumn<QString>("subpath");
+    QTest::addColumn<bool>("emptyString");
+
+    QTest::newRow("folder with fonts") << QString() << false;
+    QTest::newRow("folder ending in a separator") << "/" << false;
+    // Taken as it stands: no trimming, no cleaning.
+    QTest::newRow("missing folder with spaces") << "/no such/  folder " << false;
+    QTest::newRow("empty string") << QString() << true;
+}
+
+void TestFontListWidget::remembersEveryFilledFolder()
+{
+    QFETCH(QString, subpath);
+    QFETCH(bool, emptyString);
+
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+    const QString filled = emptyString ? QString() : folder.path() + subpath;
+
+    QSettings().setValue(lastFolderKey, QStringLiteral("an earlier folder"));
+    FontListWidget list(nullptr);
+    list.fill(filled);
+
+    QCOMPARE(QSettings().value(lastFolderKey).toString(), filled);
+}
+
+void TestFontListWidget::tracesEachListedFile()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+    QVERIFY(folder.addBytes(QStringLiteral("b.ttf"), "not a font"));
+
+    FT_Error expectedError = 0;
+    {
+        const FreeTypeLibrary library;
+        QVERIFY(library);
+        const FreeTypeFace face(library.get(),
+                                QFile::encodeName(folder.nativePathOf("b.ttf")).constData());
+        expectedError = face.error();
+    }
+    QVERIFY(expectedError != 0);
+
+    FontListWidget list(nullptr);
+    QStringList lines;
+    {
+        const TraceCapture capture;
+        list.fill(folder.path());
+        lines = capture.lines();
+    }
+
+    const QString path = folder.path();
+    QCOMPARE(lines, QStringList({
+                        "folder-0: " + path,
+                        "data-0: " + dejaVuSans,
+                        "data-1: " + folder.nativePathOf("a.ttf"),
+                        "data-2: a.ttf",
+                        "error-0,fill: " + QString::number(expectedError),
+                        "data-0: b.ttf (cannot be read)",
+                        "data-1: " + folder.nativePathOf("b.ttf"),
+                        "data-2: b.ttf",
+                        "folder-1: " + path,
+                    }));
+}
+
+QTEST_MAIN(TestFontListWidget)
+#include "tst_fontlistwidget.moc"
