@@ -8,7 +8,8 @@
 class FreeTypeFace
 {
 public:
-    FreeTypeFace(FT_Library library, const char *path) : openError(FT_New_Face(library, path, 0, &face))
+    FreeTypeFace(FT_Library library, const char *path)
+        : openError(FT_New_Face(library, path, 0, &face))
     {
         if (openError)
             face = nullptr;

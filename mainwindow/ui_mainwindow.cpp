@@ -22,8 +22,8 @@ struct PaletteEntry
 // highlight that turns beige while the window is inactive.
 QPalette windowPalette()
 {
-    const QColor black(0, 0, 0), white(255, 255, 255), grey(123, 123, 123),
-        face(247, 247, 247), midlight(251, 251, 251), blue(49, 106, 197);
+    const QColor black(0, 0, 0), white(255, 255, 255), grey(123, 123, 123), face(247, 247, 247),
+        midlight(251, 251, 251), blue(49, 106, 197);
     const PaletteEntry entries[] = {
         {QPalette::WindowText, black, black, grey},
         {QPalette::Button, face, face, face},

@@ -244,9 +244,11 @@ void TestSelection::errorShownInDialog()
 void TestSelection::errorShownAsTyped_data()
 {
     QTest::addColumn<QString>("message");
-    QTest::newRow("markup in a file name") << QStringLiteral("Could n't install <b>x</b>.ttf font.");
+    QTest::newRow("markup in a file name")
+        << QStringLiteral("Could n't install <b>x</b>.ttf font.");
     QTest::newRow("ampersand") << QStringLiteral("Could n't remove a&amp;b.ttf font.");
-    QTest::newRow("empty name") << QStringLiteral("Could n't install  font. No file name specified");
+    QTest::newRow("empty name") << QStringLiteral(
+        "Could n't install  font. No file name specified");
 }
 
 // File names reach the dialog as they are: no markup is interpreted, no space folded.
