@@ -1,0 +1,815 @@
+#include "virtualdisplay.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// "yyyy-MM-dd hh:mm:ss.zzz->" in front of every trace log line.
+constexpr int stampLength = 25;
+constexpr int waitMs = 30000;
+constexpr int pollMs = 100;
+
+// The part of the sample view that its first two lines are drawn in, relative to the main
+// window: the view's viewport starts at (346, 79) and each line of ten characters lies 70 pixels
+// below the one before. Nothing else is ever drawn there; the mascot sits in the lower right.
+const QRect sampleArea(350, 80, 290, 131);
+// The two lines within that part.
+const QRect firstLine(0, 0, 290, 62);
+const QRect secondLine(0, 69, 290, 62);
+
+// Ink is any pixel darker than mid grey; a line of text at 40 points leaves thousands of them.
+constexpr int minInk = 100;
+// Two samples differ when this many pixels do; one redrawn from the same font and text does not.
+constexpr int minChange = 100;
+constexpr int sameTolerance = 10;
+
+const QString typedText = QStringLiteral("Typed by xdotool");
+const QString storedText = QStringLiteral("Quibron");
+
+int inkIn(const QImage &sample, const QRect &area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(sample.pixel(x, y)) < 128)
+                ++ink;
+    return ink;
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++differing;
+    return differing;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = waitMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(pollMs);
+    }
+    return true;
+}
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file names, in list order, that the last fill of the folder among the entries put into
+// its list; nothing when that fill has not finished there.
+std::optional<QStringList> listedFiles(const QStringList &entries, const QString &folder)
+{
+    const qsizetype start = entries.lastIndexOf(QStringLiteral("folder-0: ") + folder);
+    if (start < 0)
+        return std::nullopt;
+    QStringList names;
+    const QString end = QStringLiteral("folder-1: ") + folder;
+    const QString item = QStringLiteral("data-2: ");
+    for (qsizetype i = start + 1; i < entries.size(); ++i) {
+        if (entries.at(i) == end)
+            return names;
+        if (entries.at(i).startsWith(item))
+            names.append(entries.at(i).mid(item.size()));
+    }
+    return std::nullopt;
+}
+
+// LeakSanitizer's options with the suppressions of the extra file added to those that the
+// options name: both go into the merged file, which the returned options name instead.
+QString withSuppressions(const QString &options, const QString &extra, const QString &merged)
+{
+    QStringList entries = options.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QString key = QStringLiteral("suppressions=");
+    QByteArray suppressions;
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        if (entries.at(i).startsWith(key)) {
+            suppressions += contentOf(entries.at(i).mid(key.size())) + '\n';
+            entries.removeAt(i);
+        }
+    }
+    suppressions += contentOf(extra);
+    QFile file(merged);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(suppressions);
+    entries.append(key + merged);
+    return entries.join(QLatin1Char(':'));
+}
+
+bool anySample(const QImage &)
+{
+    return true;
+}
+
+QStringList aboutTitle()
+{
+    return {QStringLiteral("--name"), QStringLiteral("^About$")};
+}
+
+QString listText(const QStringList &names)
+{
+    return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+// The viewer as a person uses it: the real executable under a private X server, driven by
+// synthetic key presses, and judged by its files, its settings store, its trace log and
+// screenshots. Each step goes on from where the one before left the viewer, so a step after a
+// failed one is skipped. The screenshots stay in the build tree as artefacts.
+class EndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void step1_startShowsWindowListsAndFirstFont();
+    void step2_typingAndArrowKeysRedrawTheSample();
+    void step3_contextMenuInstallsAndRemoves();
+    void step4_aboutQuitAndRestart();
+
+private:
+    QString at(const QString &relative) const { return world.filePath(relative); }
+    QString fontsFolder() const { return at(QStringLiteral("windows/Fonts")); }
+    QString rememberedFolder() const { return at(QStringLiteral("remembered")); }
+    QString traceLog() const { return at(QStringLiteral("work/trace.log")); }
+    QString settingsFile() const { return at(QStringLiteral("config/Quibron/Quibron.conf")); }
+    QString artefact(const QString &name) const;
+
+    bool startViewer();
+    bool quitViewer();
+
+    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
+    bool key(const QStringList &keys);
+    QStringList visibleWindows(const QStringList &conditions);
+    QStringList openPopups();
+    bool waitForPopup(QString *popup, const QString &unlike = QString());
+    bool waitForNoPopup();
+    bool focusMainWindow();
+    std::optional<QRect> windowGeometry(const QString &window);
+
+    bool screenshot(const QString &name, QImage *shot);
+    bool settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
+                       QImage *sample);
+
+    qint64 traceEnd() const;
+    QStringList traceSince(qint64 offset) const;
+    bool waitForTrace(const QString &entry, qint64 offset);
+    bool waitForRow(const QString &list, const QString &path, qint64 offset);
+
+    QTemporaryDir world;
+    VirtualDisplay display;
+    QProcess viewer;
+    int viewerRuns = 0;
+    QString mainWindow;
+    QString xdotoolProgram;
+    QString importProgram;
+    // Why the last helper that returned false did so.
+    QString why;
+    QString failedStep;
+    QImage startedSample;
+    QImage typedSample;
+};
+
+void EndToEnd::initTestCase()
+{
+    QVERIFY2(world.isValid(), qPrintable(world.errorString()));
+    // The viewer takes the first environment entry that mentions SystemRoot anywhere, value
+    // included, for the Windows folder: no other entry that it is given may name it.
+    QVERIFY2(!world.path().contains(QStringLiteral("systemroot"), Qt::CaseInsensitive),
+             qPrintable(world.path()));
+
+    QDir artefacts(QStringLiteral(QUIBRON_E2E_ARTEFACTS));
+    artefacts.removeRecursively();
+    QVERIFY(artefacts.mkpath(QStringLiteral(".")));
+
+    xdotoolProgram = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    importProgram = QStandardPaths::findExecutable(QStringLiteral("import"));
+    QVERIFY2(!xdotoolProgram.isEmpty() && !importProgram.isEmpty(),
+             "xdotool or ImageMagick's import is not installed (Debian packages xdotool, "
+             "imagemagick)");
+
+    for (const char *folder : {"home", "config/Quibron", "data", "cache", "runtime", "work",
+                               "windows/Fonts", "remembered", "x"})
+        QVERIFY(QDir().mkpath(at(QLatin1String(folder))));
+    QVERIFY(QFile::setPermissions(at(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QString ttf = QStringLiteral(QUIBRON_E2E_TTF_DIR "/");
+    const QString type1 = QStringLiteral(QUIBRON_E2E_TYPE1_DIR "/");
+    const QStringList installed = {ttf + QStringLiteral("DejaVuSans.ttf"),
+                                   ttf + QStringLiteral("DejaVuSerif.ttf"),
+                                   type1 + QStringLiteral("NimbusSans-Regular.pfb")};
+    const QStringList remembered = {type1 + QStringLiteral("C059-Roman.pfb"),
+                                    ttf + QStringLiteral("DejaVuSansMono.ttf"),
+                                    ttf + QStringLiteral("DejaVuSerif-Bold.ttf")};
+    for (const QString &font : installed)
+        QVERIFY2(copyFile(font, fontsFolder() + QLatin1Char('/') + QFileInfo(font).fileName()),
+                 qPrintable(font));
+    for (const QString &font : remembered)
+        QVERIFY2(copyFile(font, rememberedFolder() + QLatin1Char('/') + QFileInfo(font).fileName()),
+                 qPrintable(font));
+    QFile notes(rememberedFolder() + QStringLiteral("/notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("Not a font: the folder scan passes over it.\n");
+    notes.close();
+
+    // Read before main, from the store that has neither organization nor application name.
+    {
+        QSettings traceSettings(at(QStringLiteral("config/Unknown Organization.conf")),
+                                QSettings::IniFormat);
+        traceSettings.setValue(QStringLiteral("tracestatus"), QStringLiteral("logall"));
+    }
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("lastFolder"), rememberedFolder());
+        settings.setValue(QStringLiteral("sampleText"), storedText);
+    }
+
+    QString error;
+    QVERIFY2(display.start(at(QStringLiteral("x")), &error), qPrintable(error));
+}
+
+void EndToEnd::init()
+{
+    if (!failedStep.isEmpty())
+        QSKIP(
+            qPrintable(QStringLiteral("goes on from where %1 left the viewer, and that step failed")
+                           .arg(failedStep)));
+}
+
+void EndToEnd::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    failedStep = QString::fromLatin1(QTest::currentTestFunction());
+    QImage shot;
+    screenshot(failedStep.section(QLatin1Char('_'), 0, 0) + QStringLiteral("-failure"), &shot);
+}
+
+void EndToEnd::cleanupTestCase()
+{
+    if (viewer.state() != QProcess::NotRunning) {
+        viewer.kill();
+        viewer.waitForFinished(10000);
+    }
+    display.stop();
+    // The viewer's own records of the run, beside the screenshots.
+    copyFile(traceLog(), artefact(QStringLiteral("trace.log")));
+    copyFile(settingsFile(), artefact(QStringLiteral("Quibron.conf")));
+}
+
+void EndToEnd::step1_startShowsWindowListsAndFirstFont()
+{
+    QVERIFY2(startViewer(), qPrintable(why));
+
+    const QStringList entries = traceSince(0);
+    QVERIFY2(!entries.isEmpty(),
+             "no trace.log in the viewer's working directory: tracestatus=logall in "
+             "\"Unknown Organization.conf\" was not read");
+    const std::optional<QStringList> notInstalled = listedFiles(entries, rememberedFolder());
+    QVERIFY2(notInstalled, "no complete fill of the remembered folder in the trace log");
+    const QStringList expectedNotInstalled = {QStringLiteral("C059-Roman.pfb"),
+                                              QStringLiteral("DejaVuSansMono.ttf"),
+                                              QStringLiteral("DejaVuSerif-Bold.ttf")};
+    QVERIFY2(*notInstalled == expectedNotInstalled,
+             qPrintable(QStringLiteral("the not-installed list holds %1, expected %2")
+                            .arg(listText(*notInstalled), listText(expectedNotInstalled))));
+    const std::optional<QStringList> installed = listedFiles(entries, fontsFolder());
+    QVERIFY2(installed, "no complete fill of the font folder in the trace log");
+    const QStringList expectedInstalled = {QStringLiteral("DejaVuSans.ttf"),
+                                           QStringLiteral("DejaVuSerif.ttf"),
+                                           QStringLiteral("NimbusSans-Regular.pfb")};
+    QVERIFY2(*installed == expectedInstalled,
+             qPrintable(QStringLiteral("the installed list holds %1, expected %2")
+                            .arg(listText(*installed), listText(expectedInstalled))));
+    QVERIFY2(entries.contains(QStringLiteral("selectedFont-listWidget: ") + fontsFolder() +
+                              QStringLiteral("/DejaVuSans.ttf")),
+             "the first installed font was not selected at start-up");
+
+    const bool drawn = settledSample(
+        QStringLiteral("step1-started"),
+        [](const QImage &s) { return inkIn(s, firstLine) >= minInk; }, &startedSample);
+    QVERIFY2(drawn, qPrintable(QStringLiteral("the stored sample text was not drawn in the first "
+                                              "installed font: ") +
+                               why));
+    QVERIFY2(inkIn(startedSample, secondLine) == 0,
+             "a second line was drawn for a sample text of seven characters");
+}
+
+void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
+{
+    // Alt+S leads to the sample text, selecting it all, so the typing replaces it.
+    QVERIFY2(focusMainWindow(), qPrintable(why));
+    qint64 mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("alt+s")}), qPrintable(why));
+    QVERIFY2(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                      typedText}),
+             qPrintable(why));
+    const bool typed = settledSample(
+        QStringLiteral("step2-typed"),
+        [&](const QImage &s) {
+            return differingPixels(s, startedSample) >= minChange &&
+                   inkIn(s, firstLine) >= minInk && inkIn(s, secondLine) >= minInk;
+        },
+        &typedSample);
+    QVERIFY2(typed,
+             qPrintable(QStringLiteral("the typed text was not drawn in two lines: ") + why));
+    QVERIFY2(traceSince(mark).contains(QStringLiteral("selectedFont-listWidget: ") + fontsFolder() +
+                                       QStringLiteral("/DejaVuSans.ttf")),
+             "typing did not draw the sample in the current installed font");
+
+    // Alt+I ("&Installed Fonts") leads to the not-installed list, whose first row becomes
+    // current as it takes the focus.
+    const QString c059 = rememberedFolder() + QStringLiteral("/C059-Roman.pfb");
+    const QString mono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
+    const QString serifBold = rememberedFolder() + QStringLiteral("/DejaVuSerif-Bold.ttf");
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("alt+i")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), c059, mark), qPrintable(why));
+    QVERIFY2(waitForTrace(QStringLiteral("font data: ") + c059, mark), qPrintable(why));
+    QImage c059Sample;
+    const bool changedToC059 = settledSample(
+        QStringLiteral("step2-notinstalled-first"),
+        [&](const QImage &s) {
+            return differingPixels(s, typedSample) >= minChange && inkIn(s, firstLine) >= minInk;
+        },
+        &c059Sample);
+    QVERIFY2(changedToC059,
+             qPrintable(QStringLiteral("the sample did not change to C059: ") + why));
+
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(why));
+    QImage monoSample;
+    const bool changedToMono = settledSample(
+        QStringLiteral("step2-notinstalled-down"),
+        [&](const QImage &s) {
+            return differingPixels(s, c059Sample) >= minChange && inkIn(s, firstLine) >= minInk;
+        },
+        &monoSample);
+    QVERIFY2(changedToMono,
+             qPrintable(QStringLiteral("the sample did not change to DejaVu Sans Mono: ") + why));
+
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), serifBold, mark), qPrintable(why));
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Up")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(why));
+    QImage monoAgain;
+    const bool drawnAsBefore = settledSample(
+        QStringLiteral("step2-notinstalled-up"),
+        [&](const QImage &s) { return differingPixels(s, monoSample) <= sameTolerance; },
+        &monoAgain);
+    QVERIFY2(drawnAsBefore,
+             qPrintable(QStringLiteral("back on DejaVu Sans Mono, the sample is not drawn as "
+                                       "before: ") +
+                        why));
+}
+
+void EndToEnd::step3_contextMenuInstallsAndRemoves()
+{
+    // The not-installed list still has the focus, on DejaVu Sans Mono.
+    const QString installedMono = fontsFolder() + QStringLiteral("/DejaVuSansMono.ttf");
+    const QString rememberedMono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
+    qint64 mark = traceEnd();
+    QString menu;
+    QImage shot;
+    QVERIFY2(key({QStringLiteral("Menu")}), qPrintable(why));
+    QVERIFY2(waitForPopup(&menu), qPrintable(QStringLiteral("no context menu: ") + why));
+    QVERIFY2(screenshot(QStringLiteral("step3-install-menu"), &shot), qPrintable(why));
+    QVERIFY2(key({QStringLiteral("Down"), QStringLiteral("Return")}), qPrintable(why));
+    QVERIFY2(waitForNoPopup(), qPrintable(why));
+
+    QVERIFY2(
+        waitFor([&] { return QFile::exists(installedMono); }),
+        qPrintable(QStringLiteral("Install did not copy the font into %1").arg(fontsFolder())));
+    QVERIFY2(waitFor([&] { return contentOf(installedMono) == contentOf(rememberedMono); }),
+             "the installed copy differs from the font file it was made from");
+    QVERIFY2(QFile::exists(rememberedMono), "Install took the font out of its folder");
+    QVERIFY2(waitFor([&] { return listedFiles(traceSince(mark), fontsFolder()).has_value(); }),
+             "the installed list was not refilled after Install");
+    const QStringList entries = traceSince(mark);
+    QVERIFY2(entries.contains(QStringLiteral("|: installFont()")), "installFont() was not traced");
+    const QStringList afterInstall = {
+        QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSansMono.ttf"),
+        QStringLiteral("DejaVuSerif.ttf"), QStringLiteral("NimbusSans-Regular.pfb")};
+    const QStringList refilled = *listedFiles(entries, fontsFolder());
+    QVERIFY2(refilled == afterInstall,
+             qPrintable(QStringLiteral("after Install the installed list holds %1, expected %2")
+                            .arg(listText(refilled), listText(afterInstall))));
+    QVERIFY2(settledSample(QStringLiteral("step3-installed"), anySample, &shot), qPrintable(why));
+
+    // Alt+S, then Tab twice: from the sample text past the sample view to the installed list,
+    // which starts the focus chain; its first row becomes current as it takes the focus.
+    const QString serif = fontsFolder() + QStringLiteral("/DejaVuSerif.ttf");
+    const QString nimbus = fontsFolder() + QStringLiteral("/NimbusSans-Regular.pfb");
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("alt+s"), QStringLiteral("Tab"), QStringLiteral("Tab")}),
+             qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"),
+                        fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), mark),
+             qPrintable(why));
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"), installedMono, mark), qPrintable(why));
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"), serif, mark), qPrintable(why));
+
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Menu")}), qPrintable(why));
+    QVERIFY2(waitForPopup(&menu), qPrintable(QStringLiteral("no context menu: ") + why));
+    QVERIFY2(screenshot(QStringLiteral("step3-remove-menu"), &shot), qPrintable(why));
+    QVERIFY2(key({QStringLiteral("Down"), QStringLiteral("Return")}), qPrintable(why));
+    QVERIFY2(waitForNoPopup(), qPrintable(why));
+
+    QVERIFY2(waitFor([&] { return !QFile::exists(serif); }),
+             "Remove did not delete DejaVuSerif.ttf from the font folder");
+    for (const QString &kept :
+         {fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), installedMono, nimbus})
+        QVERIFY2(QFile::exists(kept), qPrintable(QStringLiteral("Remove deleted ") + kept));
+    QVERIFY2(waitForTrace(QStringLiteral("sourceFile,removeFont(): ") + serif, mark),
+             qPrintable(why));
+    QVERIFY2(traceSince(mark).contains(QStringLiteral("|: removeFont()")),
+             "removeFont() was not traced");
+    // The row below takes the removed row's place as the current one, and the row above it is
+    // the one that was above the removed font.
+    QVERIFY2(
+        waitForRow(QStringLiteral("listWidget"), nimbus, mark),
+        qPrintable(QStringLiteral("the removed row did not give way to the one below it: ") + why));
+    mark = traceEnd();
+    QVERIFY2(key({QStringLiteral("Up")}), qPrintable(why));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"), installedMono, mark),
+             qPrintable(QStringLiteral("the removed font's row is still in the list: ") + why));
+    QVERIFY2(settledSample(QStringLiteral("step3-removed"), anySample, &shot), qPrintable(why));
+}
+
+void EndToEnd::step4_aboutQuitAndRestart()
+{
+    // "Help" has no mnemonic: the keyboard reaches it from the File menu.
+    QString fileMenu;
+    QString helpMenu;
+    QImage shot;
+    QVERIFY2(focusMainWindow(), qPrintable(why));
+    QVERIFY2(key({QStringLiteral("alt+f")}), qPrintable(why));
+    QVERIFY2(waitForPopup(&fileMenu), qPrintable(QStringLiteral("no File menu: ") + why));
+    QVERIFY2(key({QStringLiteral("Right")}), qPrintable(why));
+    QVERIFY2(waitForPopup(&helpMenu, fileMenu), qPrintable(QStringLiteral("no Help menu: ") + why));
+    QVERIFY2(screenshot(QStringLiteral("step4-help-menu"), &shot), qPrintable(why));
+    QVERIFY2(key({QStringLiteral("a")}), qPrintable(why));
+    QVERIFY2(waitFor([&] { return !visibleWindows(aboutTitle()).isEmpty(); }),
+             "the About dialog did not appear");
+    const std::optional<QRect> about = windowGeometry(visibleWindows(aboutTitle()).value(0));
+    QVERIFY2(about && about->size() == QSize(444, 344),
+             qPrintable(QStringLiteral("the About dialog is not 444x344: ") + why));
+    QVERIFY2(screenshot(QStringLiteral("step4-about"), &shot), qPrintable(why));
+    QVERIFY2(key({QStringLiteral("Escape")}), qPrintable(why));
+    QVERIFY2(waitFor([&] { return visibleWindows(aboutTitle()).isEmpty(); }),
+             "Escape did not close the About dialog");
+    QVERIFY2(screenshot(QStringLiteral("step4-about-closed"), &shot), qPrintable(why));
+
+    // A place and size of the user's own, for the settings to keep.
+    const QRect placed(120, 90, 900, 600);
+    QVERIFY2(xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), mainWindow,
+                      QString::number(placed.x()), QString::number(placed.y())}),
+             qPrintable(why));
+    QVERIFY2(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindow,
+                      QString::number(placed.width()), QString::number(placed.height())}),
+             qPrintable(why));
+    QVERIFY2(waitFor([&] { return windowGeometry(mainWindow) == placed; }),
+             "the window could not be moved and resized");
+
+    // The About dialog took the X input focus with it, and no window manager hands it back.
+    QVERIFY2(focusMainWindow(), qPrintable(why));
+    QVERIFY2(quitViewer(), qPrintable(why));
+
+    QSettings stored(settingsFile(), QSettings::IniFormat);
+    const QStringList keys = stored.allKeys();
+    for (const char *name : {"pos", "size", "lastFolder", "sampleText"})
+        QVERIFY2(
+            keys.contains(QLatin1String(name)),
+            qPrintable(
+                QStringLiteral("\"%1\" is not in %2").arg(QLatin1String(name), settingsFile())));
+    QCOMPARE(stored.value(QStringLiteral("pos")).toPoint(), placed.topLeft());
+    QCOMPARE(stored.value(QStringLiteral("size")).toSize(), placed.size());
+    QCOMPARE(stored.value(QStringLiteral("lastFolder")).toString(), rememberedFolder());
+    QCOMPARE(stored.value(QStringLiteral("sampleText")).toString(), typedText);
+
+    const qint64 mark = traceEnd();
+    QVERIFY2(startViewer(), qPrintable(QStringLiteral("second start: ") + why));
+    const QRect restored = windowGeometry(mainWindow).value_or(QRect());
+    QVERIFY2(restored == placed,
+             qPrintable(QStringLiteral("the window came back at %1,%2 %3x%4, not where it was left")
+                            .arg(restored.x())
+                            .arg(restored.y())
+                            .arg(restored.width())
+                            .arg(restored.height())));
+    const QStringList entries = traceSince(mark);
+    QVERIFY2(listedFiles(entries, rememberedFolder()).value_or(QStringList()).size() == 3,
+             "the remembered folder was not listed again on the second start");
+    const QStringList expectedInstalled = {QStringLiteral("DejaVuSans.ttf"),
+                                           QStringLiteral("DejaVuSansMono.ttf"),
+                                           QStringLiteral("NimbusSans-Regular.pfb")};
+    const QStringList installed = listedFiles(entries, fontsFolder()).value_or(QStringList());
+    QVERIFY2(installed == expectedInstalled,
+             qPrintable(QStringLiteral("on the second start the installed list holds %1, "
+                                       "expected %2")
+                            .arg(listText(installed), listText(expectedInstalled))));
+    // The first installed font is DejaVu Sans again, so the restored text looks exactly as it
+    // did when it was typed.
+    QImage sample;
+    const bool restoredText = settledSample(
+        QStringLiteral("step4-restarted"),
+        [&](const QImage &s) { return differingPixels(s, typedSample) <= sameTolerance; }, &sample);
+    QVERIFY2(restoredText,
+             qPrintable(QStringLiteral("the restored sample text is not drawn as typed: ") + why));
+
+    QVERIFY2(focusMainWindow(), qPrintable(why));
+    QVERIFY2(quitViewer(), qPrintable(QStringLiteral("second quit: ") + why));
+}
+
+QString EndToEnd::artefact(const QString &name) const
+{
+    return QStringLiteral(QUIBRON_E2E_ARTEFACTS "/") + name;
+}
+
+bool EndToEnd::startViewer()
+{
+    QProcessEnvironment environment = display.clientEnvironment(at(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), at(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), at(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("SystemRoot"), at(QStringLiteral("windows")));
+    // A sanitizer build runs the viewer under the same sanitizer settings as the tests, with the
+    // leak suppressions of its X libraries added.
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (own.contains(QLatin1String(name)))
+            environment.insert(QLatin1String(name), own.value(QLatin1String(name)));
+    if (own.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           withSuppressions(own.value(QStringLiteral("LSAN_OPTIONS")),
+                                            QStringLiteral(QUIBRON_E2E_LSAN_SUPPRESSIONS),
+                                            at(QStringLiteral("lsan.supp"))));
+
+    ++viewerRuns;
+    viewer.setProgram(QStringLiteral(QUIBRON_EXECUTABLE));
+    viewer.setArguments({});
+    viewer.setWorkingDirectory(at(QStringLiteral("work")));
+    viewer.setProcessEnvironment(environment);
+    viewer.setProcessChannelMode(QProcess::MergedChannels);
+    viewer.setStandardOutputFile(artefact(QStringLiteral("viewer-%1.log").arg(viewerRuns)));
+    viewer.start();
+    if (!viewer.waitForStarted(waitMs)) {
+        why = QStringLiteral("the viewer did not start: ") + viewer.errorString();
+        return false;
+    }
+
+    const QStringList title = {QStringLiteral("--all"), QStringLiteral("--pid"),
+                               QString::number(viewer.processId()), QStringLiteral("--name"),
+                               QStringLiteral("^MainWindow$")};
+    QStringList found;
+    const bool shown = waitFor(
+        [&] {
+            found = visibleWindows(title);
+            return !found.isEmpty() || viewer.state() == QProcess::NotRunning;
+        },
+        2 * waitMs);
+    if (viewer.state() == QProcess::NotRunning) {
+        why = QStringLiteral("the viewer ended with exit code %1 before its window appeared (see "
+                             "viewer-%2.log)")
+                  .arg(viewer.exitCode())
+                  .arg(viewerRuns);
+        return false;
+    }
+    if (!shown) {
+        why = QStringLiteral("no window titled \"MainWindow\" appeared within %1 s")
+                  .arg(2 * waitMs / 1000);
+        return false;
+    }
+    mainWindow = found.first();
+    return true;
+}
+
+bool EndToEnd::quitViewer()
+{
+    QString fileMenu;
+    if (!key({QStringLiteral("alt+f")}))
+        return false;
+    if (!waitForPopup(&fileMenu)) {
+        why = QStringLiteral("Alt+F opened no File menu: ") + why;
+        return false;
+    }
+    if (!key({QStringLiteral("q")}))
+        return false;
+    if (!viewer.waitForFinished(waitMs)) {
+        why = QStringLiteral("File, Quit did not end the viewer within %1 s").arg(waitMs / 1000);
+        return false;
+    }
+    if (viewer.exitStatus() != QProcess::NormalExit || viewer.exitCode() != 0) {
+        why = QStringLiteral("the viewer ended with exit code %1 (%2)")
+                  .arg(viewer.exitCode())
+                  .arg(viewer.exitStatus() == QProcess::NormalExit ? "normal exit" : "crash");
+        return false;
+    }
+    return true;
+}
+
+bool EndToEnd::xdotool(const QStringList &arguments, QByteArray *output)
+{
+    QString error;
+    if (display.run(xdotoolProgram, arguments, output, &error) == 0)
+        return true;
+    why = error;
+    return false;
+}
+
+bool EndToEnd::key(const QStringList &keys)
+{
+    return xdotool(
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+}
+
+QStringList EndToEnd::visibleWindows(const QStringList &conditions)
+{
+    // xdotool search exits with 1 when no window matches.
+    QByteArray output;
+    QString error;
+    display.run(xdotoolProgram,
+                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + conditions,
+                &output, &error);
+    return QString::fromLatin1(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The viewer's open menus: its visible windows other than the main window and the About dialog.
+QStringList EndToEnd::openPopups()
+{
+    QStringList windows =
+        visibleWindows({QStringLiteral("--pid"), QString::number(viewer.processId())});
+    windows.removeAll(mainWindow);
+    windows.removeAll(visibleWindows(aboutTitle()).value(0));
+    return windows;
+}
+
+bool EndToEnd::waitForPopup(QString *popup, const QString &unlike)
+{
+    const bool opened = waitFor([&] {
+        const QStringList popups = openPopups();
+        if (popups.size() != 1 || popups.first() == unlike)
+            return false;
+        *popup = popups.first();
+        return true;
+    });
+    if (!opened)
+        why = QStringLiteral("no menu opened within %1 s").arg(waitMs / 1000);
+    return opened;
+}
+
+bool EndToEnd::waitForNoPopup()
+{
+    if (waitFor([&] { return openPopups().isEmpty(); }))
+        return true;
+    why = QStringLiteral("the menu stayed open");
+    return false;
+}
+
+bool EndToEnd::focusMainWindow()
+{
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow});
+}
+
+std::optional<QRect> EndToEnd::windowGeometry(const QString &window)
+{
+    QByteArray output;
+    if (window.isEmpty() ||
+        !xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &output))
+        return std::nullopt;
+    QMap<QString, int> values;
+    for (const QString &line : QString::fromLatin1(output).split(QLatin1Char('\n')))
+        values.insert(line.section(QLatin1Char('='), 0, 0),
+                      line.section(QLatin1Char('='), 1).toInt());
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+bool EndToEnd::screenshot(const QString &name, QImage *shot)
+{
+    const QString file = artefact(name + QStringLiteral(".png"));
+    QString error;
+    if (display.run(
+            importProgram,
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + file},
+            nullptr, &error) != 0) {
+        why = error;
+        return false;
+    }
+    *shot = QImage(file).convertToFormat(QImage::Format_RGB32);
+    if (shot->isNull()) {
+        why = QStringLiteral("the screenshot %1 cannot be read").arg(file);
+        return false;
+    }
+    return true;
+}
+
+// Screenshots until two in a row show the same sample and the sample is accepted; the last one
+// is kept as the artefact of that name.
+bool EndToEnd::settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
+                             QImage *sample)
+{
+    const std::optional<QRect> window = windowGeometry(mainWindow);
+    if (!window)
+        return false;
+    const QRect area = sampleArea.translated(window->topLeft());
+    QImage previous;
+    const QDeadlineTimer deadline(waitMs);
+    while (!deadline.hasExpired()) {
+        QImage shot;
+        if (!screenshot(name, &shot))
+            return false;
+        *sample = shot.copy(area);
+        if (!previous.isNull() && differingPixels(previous, *sample) == 0 && accept(*sample))
+            return true;
+        previous = *sample;
+        QTest::qWait(pollMs);
+    }
+    why = QStringLiteral("the sample area in %1.png never settled to what was expected (ink %2 "
+                         "and %3 in its two lines)")
+              .arg(name)
+              .arg(inkIn(*sample, firstLine))
+              .arg(inkIn(*sample, secondLine));
+    return false;
+}
+
+qint64 EndToEnd::traceEnd() const
+{
+    return QFileInfo(traceLog()).size();
+}
+
+// The entries ("label: value") of the complete lines written from offset on.
+QStringList EndToEnd::traceSince(qint64 offset) const
+{
+    QFile file(traceLog());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeLast(); // still being written, or empty
+    for (QString &line : lines)
+        line.remove(0, stampLength);
+    return lines;
+}
+
+bool EndToEnd::waitForTrace(const QString &entry, qint64 offset)
+{
+    if (waitFor([&] { return traceSince(offset).contains(entry); }))
+        return true;
+    why = QStringLiteral("the trace log never said \"%1\"").arg(entry);
+    return false;
+}
+
+bool EndToEnd::waitForRow(const QString &list, const QString &path, qint64 offset)
+{
+    return waitForTrace(QStringLiteral("selectedFont-%1: %2").arg(list, path), offset);
+}
+
+QTEST_GUILESS_MAIN(EndToEnd)
+#include "tst_e2e.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// A private X server (Xvfb) on the first free display number, reachable only with its own
+// cookie, and the X clients run against it (xdotool, import).
+class VirtualDisplay
+{
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // Starts the server; its authority file goes into folder. On failure, error says why.
+    bool start(const QString &folder, QString *error);
+    void stop();
+
+    // ":N", once started.
+    QString name() const;
+    // An environment that holds no more than an X client needs: the display, its authority
+    // file, a home, the program path and a UTF-8 locale.
+    QProcessEnvironment clientEnvironment(const QString &home) const;
+
+    // Runs an X client to its end. Returns its exit code, or -1 (with error set) when it could
+    // not start, crashed or was still running after timeoutMs.
+    int run(const QString &program, const QStringList &arguments, QByteArray *output,
+            QString *error, int timeoutMs = 20000) const;
+
+private:
+    QProcess server;
+    QString display;
+    QString authority;
+};
