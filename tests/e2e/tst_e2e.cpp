@@ -106,27 +106,6 @@ std::optional<QStringList> listedFiles(const QStringList &entries, const QString
     return std::nullopt;
 }
 
-// LeakSanitizer's options with the suppressions of the extra file added to those that the
-// options name: both go into the merged file, which the returned options name instead.
-QString withSuppressions(const QString &options, const QString &extra, const QString &merged)
-{
-    QStringList entries = options.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    const QString key = QStringLiteral("suppressions=");
-    QByteArray suppressions;
-    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        if (entries.at(i).startsWith(key)) {
-            suppressions += contentOf(entries.at(i).mid(key.size())) + '\n';
-            entries.removeAt(i);
-        }
-    }
-    suppressions += contentOf(extra);
-    QFile file(merged);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(suppressions);
-    entries.append(key + merged);
-    return entries.join(QLatin1Char(':'));
-}
-
 bool anySample(const QImage &)
 {
     return true;
@@ -579,17 +558,11 @@ bool EndToEnd::startViewer()
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("SystemRoot"), at(QStringLiteral("windows")));
-    // A sanitizer build runs the viewer under the same sanitizer settings as the tests, with the
-    // leak suppressions of its X libraries added.
+    // A sanitizer build runs the viewer under the same sanitizer settings as the tests.
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (own.contains(QLatin1String(name)))
             environment.insert(QLatin1String(name), own.value(QLatin1String(name)));
-    if (own.contains(QStringLiteral("LSAN_OPTIONS")))
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           withSuppressions(own.value(QStringLiteral("LSAN_OPTIONS")),
-                                            QStringLiteral(QUIBRON_E2E_LSAN_SUPPRESSIONS),
-                                            at(QStringLiteral("lsan.supp"))));
 
     ++viewerRuns;
     viewer.setProgram(QStringLiteral(QUIBRON_EXECUTABLE));
