@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
+
+#include <optional>
 
 namespace {
 
@@ -48,9 +51,12 @@ void FontListWidget::fill(const QString &folder)
     }
 
     // An empty folder string would list the current directory; it names no folder at all.
-    const QStringList entries =
-        folder.isEmpty() ? QStringList()
-                         : QDir(folder).entryList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
+    // The listing brings each entry's file type along, so telling a file from a pipe below
+    // costs no second look at the file system.
+    const QFileInfoList entries =
+        folder.isEmpty()
+            ? QFileInfoList()
+            : QDir(folder).entryInfoList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
     const QStringList suffixes = acceptedSuffixes();
     const bool endsWithSeparator = folder.endsWith(QLatin1Char('/')) ||
                                    folder.endsWith(QDir::separator());
@@ -59,19 +65,26 @@ void FontListWidget::fill(const QString &folder)
     const QString traceKind = QStringLiteral("N");
 
     int appended = 0;
-    for (const QString &entry : entries) {
+    for (const QFileInfo &info : entries) {
+        const QString entry = info.fileName();
         const QStringView suffix = suffixOf(entry);
         if (suffix.isEmpty() || !suffixes.contains(suffix))
             continue;
 
         const QString path = QDir::toNativeSeparators(prefix + entry);
-        FreeTypeFace face(library.get(), QFile::encodeName(path).constData());
+        // The listing keeps a link to a pipe or a device, and opening a pipe blocks FreeType
+        // for good: only a regular file, or a link to one, is opened. Anything else is listed
+        // as a file that cannot be read.
+        std::optional<FreeTypeFace> face;
+        if (info.isFile())
+            face.emplace(library.get(), QFile::encodeName(path).constData());
         QString text;
-        if (face) {
-            text = QString::fromLatin1(face->family_name) + QStringLiteral("->") +
-                   QString::fromLatin1(face->style_name);
+        if (face && *face) {
+            text = QString::fromLatin1((*face)->family_name) + QStringLiteral("->") +
+                   QString::fromLatin1((*face)->style_name);
         } else {
-            trace(QStringLiteral("error-0,fill"), face.error(), QStringLiteral("R"));
+            const FT_Error openError = face ? face->error() : FT_Err_Cannot_Open_Resource;
+            trace(QStringLiteral("error-0,fill"), openError, QStringLiteral("R"));
             // Listed all the same, so that the user sees the file and can remove it.
             text = tr("%1 (cannot be read)").arg(entry);
         }
@@ -83,7 +96,7 @@ void FontListWidget::fill(const QString &folder)
         trace(QStringLiteral("data-1"), item->data(FontPathRole).toString(), traceKind);
         trace(QStringLiteral("data-2"), item->toolTip(), traceKind);
 
-        if (const FT_Error doneError = face.done())
+        if (const FT_Error doneError = face ? face->done() : 0)
             trace(QStringLiteral("error-1,fill"), doneError, QStringLiteral("R"));
         insertItem(count(), item);
         ++appended;

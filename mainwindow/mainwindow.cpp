@@ -12,12 +12,32 @@
 #include <QErrorMessage>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace {
+
+// True when some screen shows the top edge of a window placed at pos, the edge where the user
+// grabs it. A stored position may hold anything, so the sums are done in 64 bits.
+bool topEdgeOnAScreen(const QPoint &pos, int width)
+{
+    const qint64 left = pos.x();
+    const qint64 right = left + qMax(width, 1);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        const QRect area = screen->availableGeometry();
+        if (left < qint64(area.x()) + area.width() && right > area.x() && pos.y() >= area.y() &&
+            qint64(pos.y()) < qint64(area.y()) + area.height())
+            return true;
+    }
+    return false;
+}
 
 QString fontPathOf(const QListWidgetItem *item)
 {
@@ -185,6 +205,14 @@ void MainWindow::installFont()
     const QString source = fontPathOf(item);
     const QString destination = QDir::toNativeSeparators(folder + QLatin1Char('/') + fileName);
 
+    // A pipe or a device under a font's name would hold the copy for good (a pipe waits for a
+    // writer) or feed it without end. A folder fails in the copy itself.
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.exists() && !sourceInfo.isFile() && !sourceInfo.isDir()) {
+        error(tr("Could n't install %1 font. %2").arg(fileName, tr("It is not a regular file.")));
+        return;
+    }
+
     // The user's own font folder may not exist yet on a fresh account; the Windows font
     // folder always does and is never created here.
     if (systemRootEntries().isEmpty())
@@ -265,14 +293,17 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 void MainWindow::readSettings()
 {
     QSettings settings;
-    const QPoint pos = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
+    const QPoint defaultPos(200, 200);
+    const QPoint pos = settings.value(QStringLiteral("pos"), defaultPos).toPoint();
     const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
     ui.fontFolder->setText(
         settings.value(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
     ui.sampleText->setText(
         settings.value(QStringLiteral("sampleText"), defaultSampleText).toString());
     resize(size);
-    move(pos);
+    // A place that no screen shows any more (a monitor unplugged since the last run) would keep
+    // the window out of the user's reach.
+    move(topEdgeOnAScreen(pos, width()) ? pos : defaultPos);
 }
 
 void MainWindow::writeSettings()

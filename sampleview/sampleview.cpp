@@ -7,9 +7,11 @@
 #include "trace.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QRect>
 
 namespace {
 
@@ -90,6 +92,12 @@ void SampleView::renderChunk(const QString &chunk, int y)
         emit error(tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontPath));
         return;
     }
+    // A pipe or a device behind a font name would block GD's open for good or feed it endless
+    // bytes; only a regular file, or a link to one, is handed over.
+    if (!QFileInfo(fontPath).isFile()) {
+        emit error(tr("The font file %1 cannot be drawn: it is not a regular file.").arg(fontPath));
+        return;
+    }
     QByteArray text = gdText(chunk);
     const GdFontCacheScope fontCache;
 
@@ -121,6 +129,15 @@ void SampleView::renderChunk(const QString &chunk, int y)
     const GdBuffer png(encoded, size);
     QImage rendered;
     rendered.loadFromData(png.data(), png.size());
+    // A palette image is drawn pixel by pixel through its colour table; the same pixels as
+    // 32-bit ones are copied onto the viewport row by row. A chunk below the viewport leaves
+    // no pixel there and is not converted.
+    const QRect area(QPoint(0, y), rendered.size());
+    const QImage pixels = !viewport()->rect().intersects(area)
+                              ? rendered
+                              : rendered.convertToFormat(rendered.hasAlphaChannel()
+                                                             ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
     QPainter painter(viewport());
-    painter.drawImage(0, y, rendered);
+    painter.drawImage(0, y, pixels);
 }

@@ -1,0 +1,610 @@
+#include "watchdog.h"
+
+#include "fontlistwidget.h"
+#include "quibron.h"
+#include "sampleview.h"
+#include "trace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <algorithm>
+#include <set>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Fixed, so that a file that breaks something is made again, byte for byte, on the next run.
+constexpr quint32 seed = 20061205;
+constexpr qint64 sparseSize = qint64(2) << 30;
+// Several chunks, characters outside Latin-1 and the characters that GD or printf treat
+// specially.
+const QString sampleText = QStringLiteral("Quibron & Ünïcödé ΑΒΓ абв 日本語 😀 %1%n;");
+
+// Named pipes exist only on POSIX systems; elsewhere the cases that need one are skipped.
+bool makeFifo(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The offsets where the tables of a TrueType file begin and end: cutting a file there stops the
+// parser exactly at the edge of a table.
+QList<qsizetype> tableBoundaries(const QByteArray &ttf)
+{
+    QList<qsizetype> offsets;
+    if (ttf.size() < 12)
+        return offsets;
+    const auto *bytes = reinterpret_cast<const uchar *>(ttf.constData());
+    const int tables = qFromBigEndian<quint16>(bytes + 4);
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= ttf.size(); ++i) {
+        const qsizetype start = qFromBigEndian<quint32>(bytes + 12 + 16 * i + 8);
+        const qsizetype length = qFromBigEndian<quint32>(bytes + 12 + 16 * i + 12);
+        offsets << start << start + length;
+    }
+    return offsets;
+}
+
+// The offsets where the segments of a PFB file begin (each behind a six-byte header).
+QList<qsizetype> segmentBoundaries(const QByteArray &pfb)
+{
+    QList<qsizetype> offsets;
+    qsizetype at = 0;
+    while (at + 6 <= pfb.size() && uchar(pfb.at(at)) == 0x80 && uchar(pfb.at(at + 1)) != 3) {
+        offsets << at << at + 6;
+        at += 6 + qFromLittleEndian<quint32>(pfb.constData() + at + 2);
+    }
+    offsets << at;
+    return offsets;
+}
+
+// The same Type 1 font in its ASCII form: text segments as they are, binary segments as hex.
+QByteArray pfaFromPfb(const QByteArray &pfb)
+{
+    QByteArray pfa;
+    qsizetype at = 0;
+    while (at + 6 <= pfb.size() && uchar(pfb.at(at)) == 0x80) {
+        const int type = uchar(pfb.at(at + 1));
+        if (type == 3)
+            break;
+        const qsizetype length = qFromLittleEndian<quint32>(pfb.constData() + at + 2);
+        const QByteArray segment = pfb.mid(at + 6, length);
+        if (type == 1) {
+            pfa += segment;
+        } else {
+            for (qsizetype i = 0; i < segment.size(); i += 32)
+                pfa += segment.mid(i, 32).toHex() + '\n';
+        }
+        at += 6 + length;
+    }
+    return pfa;
+}
+
+QByteArray bitFlipped(QByteArray bytes, int flips, qsizetype region, QRandomGenerator &random)
+{
+    const int range = int(std::min(region, bytes.size()));
+    for (int i = 0; i < flips; ++i) {
+        const int at = random.bounded(range);
+        bytes[at] = char(uchar(bytes.at(at)) ^ (1u << random.bounded(8)));
+    }
+    return bytes;
+}
+
+// The file cut into blocks that are put back in another order, the first block left in place
+// when keepHeader is set so that the parser gets past the header.
+QByteArray blockShuffled(const QByteArray &bytes, qsizetype blockSize, bool keepHeader,
+                         QRandomGenerator &random)
+{
+    QList<QByteArray> blocks;
+    for (qsizetype at = 0; at < bytes.size(); at += blockSize)
+        blocks << bytes.mid(at, blockSize);
+    std::shuffle(blocks.begin() + (keepHeader ? 1 : 0), blocks.end(), random);
+    return blocks.join();
+}
+
+QByteArray randomBytes(qsizetype size, QRandomGenerator &random)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// A font made into damaged copies, with the boundaries worth cutting it at.
+struct FontSource
+{
+    const char *stem;
+    QStringList suffixes;
+    QByteArray bytes;
+    QList<qsizetype> boundaries;
+    int flipCopies;
+    int shuffleCopies;
+};
+
+// Writes the damaged copies of the installed fonts and the random files into the folder and
+// returns their names. Every accepted suffix occurs.
+QStringList writeDamagedFiles(const QDir &dir, QRandomGenerator &random)
+{
+    QStringList names;
+    auto add = [&](const QString &name, const QByteArray &bytes) {
+        if (writeFile(dir.filePath(name), bytes))
+            names << name;
+    };
+
+    const QByteArray ttf = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    const QByteArray pfb = readFile(QStringLiteral(QUIBRON_TEST_FONT_PFB));
+    const QByteArray pfa = pfaFromPfb(pfb);
+    const FontSource sources[] = {
+        {"ttf", {"ttf", "TTF", "bin", "BIN"}, ttf, tableBoundaries(ttf), 6, 3},
+        {"pfb", {"pfb", "PFB"}, pfb, segmentBoundaries(pfb), 5, 2},
+        {"pfa", {"pfa", "PFA"}, pfa, {}, 2, 1},
+    };
+    for (const FontSource &source : sources) {
+        const qsizetype size = source.bytes.size();
+        if (size == 0)
+            continue;
+        std::set<qsizetype> lengths = {1, 2, 3, 4, 6, 11, 12, 13, 28, 100, size - 2, size - 1};
+        for (qsizetype length = 16; length < size; length *= 2)
+            lengths.insert(length);
+        for (const qsizetype boundary : source.boundaries) {
+            lengths.insert(boundary - 1);
+            lengths.insert(boundary);
+            lengths.insert(boundary + 1);
+        }
+        for (int i = 0; i < 20; ++i)
+            lengths.insert(random.bounded(qint64(1), qint64(size)));
+        int index = 0;
+        for (const qsizetype length : lengths) {
+            if (length <= 0 || length >= size)
+                continue;
+            const QString &suffix = source.suffixes.at(index++ % source.suffixes.size());
+            add(QString::asprintf("%s-cut-%07lld.", source.stem, qlonglong(length)) + suffix,
+                source.bytes.left(length));
+        }
+
+        for (const int flips : {1, 4, 16, 64, 256}) {
+            for (const qsizetype region : {qsizetype(1024), size}) {
+                for (int copy = 0; copy < source.flipCopies; ++copy) {
+                    const QString &suffix = source.suffixes.at(copy % source.suffixes.size());
+                    add(QString::asprintf("%s-flip-%03d-%s-%d.", source.stem, flips,
+                                          region == size ? "anywhere" : "header", copy) +
+                            suffix,
+                        bitFlipped(source.bytes, flips, region, random));
+                }
+            }
+        }
+
+        for (const qsizetype block : {qsizetype(256), qsizetype(4096), qsizetype(16384)}) {
+            for (const bool keepHeader : {true, false}) {
+                for (int copy = 0; copy < source.shuffleCopies; ++copy) {
+                    add(QString::asprintf("%s-shuffle-%05lld-%s-%d.", source.stem, qlonglong(block),
+                                          keepHeader ? "header" : "all", copy) +
+                            source.suffixes.first(),
+                        blockShuffled(source.bytes, block, keepHeader, random));
+                }
+            }
+        }
+    }
+
+    // Noise, bare and behind the first bytes of each format, so that the parsers go past their
+    // first check.
+    const QStringList allSuffixes = QStringLiteral("ttf,bin,TTF,BIN,pfa,pfb,PFA,PFB").split(',');
+    for (int i = 0; i < 16; ++i) {
+        add(QString::asprintf("random-%02d.", i) + allSuffixes.at(i % allSuffixes.size()),
+            randomBytes(random.bounded(1, 65536), random));
+    }
+    const struct
+    {
+        const char *suffix;
+        QByteArray magic;
+    } magics[] = {
+        {"ttf", QByteArray("\x00\x01\x00\x00\x00\x0c", 6)},
+        {"ttf", QByteArray("OTTO\x00\x0c", 6)},
+        {"pfb", QByteArray("\x80\x01\xff\xff\x00\x00", 6)},
+        {"pfa", QByteArray("%!PS-AdobeFont-1.0: Hostile 001.000\n")},
+    };
+    for (const auto &magic : magics) {
+        for (int copy = 0; copy < 4; ++copy) {
+            add(QString::asprintf("magic-%s-%d.", magic.magic.left(4).toHex().constData(), copy) +
+                    QLatin1String(magic.suffix),
+                magic.magic + randomBytes(random.bounded(16, 8192), random));
+        }
+    }
+    return names;
+}
+
+// Entries that are no ordinary font file, or ordinary ones under names that break naive code.
+enum class Maker
+{
+    FontCopy,
+    Type1Copy,
+    ZeroByte,
+    Directory,
+    Fifo,
+    LinkToFifo,
+    DanglingLink,
+    LinkLoop,
+    LinkToDevZero,
+    LinkToFont,
+    LinkToFolder,
+    SparseAfterFont,
+    SparseNothing,
+};
+
+// Makes the entry in the folder; false when this platform cannot make it.
+bool makeEntry(const QDir &dir, Maker maker, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    switch (maker) {
+    case Maker::FontCopy:
+        return QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF), path);
+    case Maker::Type1Copy:
+        return QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_PFB), path);
+    case Maker::ZeroByte:
+        return writeFile(path, QByteArray());
+    case Maker::Directory:
+        return dir.mkdir(name);
+    case Maker::Fifo:
+        return makeFifo(path);
+#ifdef Q_OS_UNIX
+    case Maker::LinkToFifo:
+        return makeFifo(dir.filePath(QStringLiteral("pipe"))) &&
+               QFile::link(dir.filePath(QStringLiteral("pipe")), path);
+    case Maker::DanglingLink:
+        return QFile::link(dir.filePath(QStringLiteral("missing.ttf")), path);
+    case Maker::LinkLoop:
+        return QFile::link(dir.filePath(name + QStringLiteral(".pfb")), path) &&
+               QFile::link(path, dir.filePath(name + QStringLiteral(".pfb")));
+    case Maker::LinkToDevZero:
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    case Maker::LinkToFont:
+        return QFile::link(QStringLiteral(QUIBRON_TEST_FONT_TTF), path);
+    case Maker::LinkToFolder:
+        return QFile::link(dir.absolutePath(), path);
+#else
+    case Maker::LinkToFifo:
+    case Maker::DanglingLink:
+    case Maker::LinkLoop:
+    case Maker::LinkToDevZero:
+    case Maker::LinkToFont:
+    case Maker::LinkToFolder:
+        return false;
+#endif
+    case Maker::SparseAfterFont: {
+        QFile file(path);
+        return QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF), path) && file.resize(sparseSize);
+    }
+    case Maker::SparseNothing: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(sparseSize);
+    }
+    }
+    return false;
+}
+
+enum class Drawing
+{
+    Draws,
+    Reports
+};
+
+struct SpecialEntry
+{
+    const char *row;
+    Maker maker;
+    QString name;
+    bool listed;
+    bool readable;
+    Drawing drawing;
+};
+
+QList<SpecialEntry> specialEntries()
+{
+    return {
+        {"zero-byte file", Maker::ZeroByte, QStringLiteral("empty.ttf"), true, false,
+         Drawing::Reports},
+        {"directory with a font suffix", Maker::Directory, QStringLiteral("x.ttf"), true, false,
+         Drawing::Reports},
+        // Qt counts a pipe as a system entry and leaves it out of the listing; drawing it
+        // stands for a font file that another program replaced after the listing.
+        {"FIFO with a font suffix", Maker::Fifo, QStringLiteral("y.ttf"), false, false,
+         Drawing::Reports},
+        {"symlink to a FIFO", Maker::LinkToFifo, QStringLiteral("to-pipe.ttf"), true, false,
+         Drawing::Reports},
+        {"dangling symlink", Maker::DanglingLink, QStringLiteral("dangling.ttf"), false, false,
+         Drawing::Reports},
+        {"symlink loop", Maker::LinkLoop, QStringLiteral("loop.pfb"), false, false,
+         Drawing::Reports},
+        {"symlink to /dev/zero", Maker::LinkToDevZero, QStringLiteral("zero.pfb"), true, false,
+         Drawing::Reports},
+        {"symlink to a folder", Maker::LinkToFolder, QStringLiteral("here.TTF"), true, false,
+         Drawing::Reports},
+        {"symlink to a font", Maker::LinkToFont, QStringLiteral("linked.ttf"), true, true,
+         Drawing::Draws},
+        {"sparse 2 GiB after a font", Maker::SparseAfterFont, QStringLiteral("sparse.ttf"), true,
+         true, Drawing::Draws},
+        {"sparse 2 GiB of nothing", Maker::SparseNothing, QStringLiteral("sparse.pfb"), true, false,
+         Drawing::Reports},
+        {"name with spaces", Maker::FontCopy, QStringLiteral("  two  spaces .ttf"), true, true,
+         Drawing::Draws},
+        {"name with percent signs", Maker::FontCopy, QStringLiteral("100% %1%2 %s%n.ttf"), true,
+         true, Drawing::Draws},
+        // GD takes ";" for a separator between font names; the view refuses such a path.
+        {"name with a semicolon", Maker::FontCopy, QStringLiteral("semi;colon.ttf"), true, true,
+         Drawing::Reports},
+        {"name with quotes", Maker::Type1Copy, QStringLiteral("it's \"quoted\".pfb"), true, true,
+         Drawing::Draws},
+        {"name with a backslash and a colon", Maker::FontCopy, QStringLiteral("back\\slash:c.bin"),
+         true, true, Drawing::Draws},
+        {"name with an ampersand", Maker::FontCopy, QStringLiteral("R&D & #65 &.ttf"), true, true,
+         Drawing::Draws},
+        {"name with a line feed", Maker::FontCopy, QStringLiteral("line\nfeed.ttf"), true, true,
+         Drawing::Draws},
+        {"Cyrillic name", Maker::FontCopy, QStringLiteral("Шрифт.ttf"), true, true, Drawing::Draws},
+        {"Japanese name", Maker::Type1Copy, QStringLiteral("フォント.pfb"), true, true,
+         Drawing::Draws},
+        {"name outside the BMP", Maker::FontCopy, QStringLiteral("emoji 😀.TTF"), true, true,
+         Drawing::Draws},
+        {"longest name", Maker::FontCopy, QString(251, QLatin1Char('n')) + QStringLiteral(".ttf"),
+         true, true, Drawing::Draws},
+    };
+}
+
+// The path that fill gives an entry of the folder.
+QString listedPath(const QDir &dir, const QString &name)
+{
+    return QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + name);
+}
+
+// True when GD's text shows in the first line of the view, not only the white background.
+bool firstLineHasInk(SampleView &view)
+{
+    const QImage image = view.viewport()->grab(QRect(0, 0, 400, 70)).toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 96)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestHostile : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestHostile() : watchdog(std::chrono::seconds(120)) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void specialEntryIsListedAndDrawnSafely_data();
+    void specialEntryIsListedAndDrawnSafely();
+    void hostileFolderIsListedWhole();
+    void everyDamagedFileDrawsOrReports_data();
+    void everyDamagedFileDrawsOrReports();
+
+private:
+    // Draws the sample in the font file and checks what every drawing must do; gives the number
+    // of chunks that reported through error (none: the sample was drawn).
+    void draw(const QString &path, qsizetype &reportedChunks);
+
+    Watchdog watchdog;
+    QTemporaryDir temporary;
+    QDir hostileDir;
+    QStringList damagedNames;
+    QSet<QString> listedSpecialNames;
+    SampleView *view = nullptr;
+    int entriesTried = 0;
+    int drawings = 0;
+    int drawn = 0;
+    int reported = 0;
+    int readableDamaged = 0;
+};
+
+void TestHostile::initTestCase()
+{
+    QCoreApplication::setOrganizationName(productName);
+    QCoreApplication::setOrganizationDomain(productWebAddress);
+    QCoreApplication::setApplicationName(productName);
+    QVERIFY(temporary.isValid());
+    {
+        // Every line, the hostile names in it included, goes to a log file of the test's own.
+        QMutexLocker locker(&traceState().mutex);
+        traceState().tracefile = temporary.filePath(QStringLiteral("trace"));
+        traceState().tracestatus = QStringLiteral("logall");
+    }
+
+    watchdog.arm("making the hostile folder");
+    // Its own name holds a space, a percent sign and characters outside Latin-1 as well.
+    QVERIFY(QDir(temporary.path()).mkdir(QStringLiteral("hostile % folder ü Ж")));
+    hostileDir.setPath(temporary.filePath(QStringLiteral("hostile % folder ü Ж")));
+    QRandomGenerator random(seed);
+    damagedNames = writeDamagedFiles(hostileDir, random);
+    QVERIFY(damagedNames.size() > 300);
+    for (const SpecialEntry &entry : specialEntries()) {
+        if (makeEntry(hostileDir, entry.maker, entry.name) && entry.listed)
+            listedSpecialNames.insert(entry.name);
+    }
+    watchdog.disarm();
+
+    view = new SampleView;
+    view->resize(640, 480);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+}
+
+void TestHostile::init()
+{
+    const QByteArray tag =
+        QTest::currentDataTag() ? QByteArray(QTest::currentDataTag()) : QByteArray();
+    watchdog.arm(QByteArray(QTest::currentTestFunction()) + (tag.isEmpty() ? "" : ":" + tag));
+}
+
+void TestHostile::cleanup()
+{
+    watchdog.disarm();
+}
+
+void TestHostile::cleanupTestCase()
+{
+    delete view;
+    {
+        QMutexLocker locker(&traceState().mutex);
+        traceState().tracestatus = QStringLiteral("off");
+    }
+    qInfo("entries tried: %d (%lld damaged files); drawings: %d, drawn %d, reported %d; "
+          "damaged files that FreeType opened: %d",
+          entriesTried, qlonglong(damagedNames.size()), drawings, drawn, reported, readableDamaged);
+}
+
+void TestHostile::draw(const QString &path, qsizetype &reportedChunks)
+{
+    QSignalSpy errors(view, &SampleView::error);
+    view->clear();
+    view->setFontPath(path);
+    view->setPlainText(sampleText);
+    view->viewport()->repaint();
+    ++drawings;
+
+    // A chunk that fails says so once; nothing changes what the view shows next.
+    const qsizetype chunks = SampleView::chunksOf(sampleText).size();
+    // A damaged font may fail for some characters only, so some chunks may draw and some not.
+    reportedChunks = errors.size();
+    ++(errors.isEmpty() ? drawn : reported);
+    QVERIFY2(errors.size() <= chunks, qPrintable(QString::number(errors.size())));
+    for (const QList<QVariant> &arguments : std::as_const(errors))
+        QVERIFY(!arguments.at(0).toString().isEmpty());
+    QCOMPARE(view->getFontPath(), path);
+    QCOMPARE(view->toPlainText(), sampleText);
+}
+
+void TestHostile::specialEntryIsListedAndDrawnSafely_data()
+{
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<int>("drawing");
+    for (const SpecialEntry &entry : specialEntries()) {
+        QTest::newRow(entry.row) << int(entry.maker) << entry.name << entry.listed << entry.readable
+                                 << int(entry.drawing);
+    }
+}
+
+// Each entry alone in a folder of its own, so that a hang or a crash names its entry.
+void TestHostile::specialEntryIsListedAndDrawnSafely()
+{
+    QFETCH(int, maker);
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QFETCH(bool, readable);
+    QFETCH(int, drawing);
+
+    QTemporaryDir folder(temporary.filePath(QStringLiteral("entry-XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    if (!makeEntry(dir, Maker(maker), name))
+        QSKIP("This platform cannot make such an entry");
+    ++entriesTried;
+
+    FontListWidget list;
+    list.fill(dir.path());
+    QCOMPARE(list.count(), 1);
+    const QListWidgetItem *item = list.item(0);
+    if (listed) {
+        QCOMPARE(item->data(FontListWidget::FontPathRole).toString(), listedPath(dir, name));
+        QCOMPARE(item->toolTip(), name);
+        // A face shows as family->style; an unreadable entry is listed under its own name.
+        QCOMPARE(item->text().contains(QLatin1String("->")), readable);
+    } else {
+        QVERIFY2(item->data(FontListWidget::FontPathRole).toString().isEmpty(),
+                 qPrintable(item->text()));
+    }
+
+    qsizetype reportedChunks = 0;
+    draw(listedPath(dir, name), reportedChunks);
+    if (QTest::currentTestFailed())
+        return;
+    if (Drawing(drawing) == Drawing::Draws) {
+        QCOMPARE(reportedChunks, 0);
+        QVERIFY(firstLineHasInk(*view));
+    } else {
+        // Nothing here is a font: every chunk fails.
+        QCOMPARE(reportedChunks, SampleView::chunksOf(sampleText).size());
+    }
+}
+
+void TestHostile::hostileFolderIsListedWhole()
+{
+    FontListWidget list;
+    list.fill(hostileDir.path());
+
+    QSet<QString> expected(damagedNames.cbegin(), damagedNames.cend());
+    expected += listedSpecialNames;
+    QSet<QString> names;
+    for (int row = 0; row < list.count(); ++row) {
+        const QListWidgetItem *item = list.item(row);
+        const QString name = item->toolTip();
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        names.insert(name);
+        QCOMPARE(item->data(FontListWidget::FontPathRole).toString(), listedPath(hostileDir, name));
+        if (damagedNames.contains(name) && item->text().contains(QLatin1String("->")))
+            ++readableDamaged;
+    }
+    QCOMPARE(names, expected);
+    entriesTried += int(
+        QDir(hostileDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+void TestHostile::everyDamagedFileDrawsOrReports_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString &name : std::as_const(damagedNames))
+        QTest::newRow(qPrintable(name)) << listedPath(hostileDir, name);
+}
+
+void TestHostile::everyDamagedFileDrawsOrReports()
+{
+    QFETCH(QString, path);
+    qsizetype reportedChunks = 0;
+    draw(path, reportedChunks);
+}
+
+QTEST_MAIN(TestHostile)
+#include "tst_hostile.moc"

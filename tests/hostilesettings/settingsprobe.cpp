@@ -1,0 +1,77 @@
+#include "mainwindow.h"
+#include "quibron.h"
+#include "sampleview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Closes the window once the sample view has been painted for the first time, and tells how
+// long that paint took (from the paint event until the events queued behind it run).
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(MainWindow *window) : window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            paintTimer.start();
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    QElapsedTimer shownTimer;
+
+private:
+    void report()
+    {
+        const qint64 paintMs = paintTimer.elapsed();
+        const qint64 shownMs = shownTimer.elapsed();
+        const QRect frame = window->frameGeometry();
+        bool onScreen = false;
+        for (const QScreen *screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableGeometry().intersects(frame);
+        QTextStream out(stdout);
+        out << "sample text length: " << window->getUi()->sampleText->text().size() << '\n'
+            << "first paint: " << paintMs << " ms; show to painted: " << shownMs << " ms\n"
+            << "window: " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+            << frame.height() << (onScreen ? " on a screen" : " on no screen") << '\n';
+        out.flush();
+        window->close();
+    }
+
+    MainWindow *window;
+    QElapsedTimer paintTimer;
+    bool painted = false;
+};
+
+} // namespace
+
+// Starts like the real program, with whatever the settings stores hold, then closes the window
+// as soon as the sample has been drawn, which writes the window settings back.
+int main(int argc, char **argv)
+{
+    Q_INIT_RESOURCE(images);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(productName);
+    QCoreApplication::setOrganizationDomain(productWebAddress);
+    QCoreApplication::setApplicationName(productName);
+    MainWindow window;
+    FirstPaint firstPaint(&window);
+    window.getUi()->textEdit->viewport()->installEventFilter(&firstPaint);
+    firstPaint.shownTimer.start();
+    window.show();
+    return app.exec();
+}
