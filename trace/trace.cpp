@@ -29,6 +29,17 @@ void dumpToConsole(const QString &label, const QString &value)
         qDebug().noquote().nospace() << QString::asprintf("%X=", unsigned(ch.unicode())) + ch;
 }
 
+// Whether the normal status, or "labels", sends a line of this label and kind anywhere: the
+// same rules as the end of Trace::dispatch, asked before the line is built.
+bool hasNormalOutput(const QString &status, const QString &label, const QString &kind)
+{
+    if (kind == QLatin1String("R") || kind == QLatin1String("!R") || kind == QLatin1String("H") ||
+        kind == QLatin1String("FR"))
+        return true;
+    return status == QLatin1String("labels") && label == QLatin1String("|") &&
+           kind == QLatin1String("N");
+}
+
 } // namespace
 
 Trace::Trace()
@@ -77,10 +88,29 @@ void Trace::writeLog(const QString &text, const QDate &fileDay)
     file.close();
 }
 
+const QString &Trace::loweredStatus()
+{
+    // Every traced line asks for the status; lowercasing it each time costs more than the
+    // whole decision for the common line that goes nowhere.
+    if (!statusKnown || tracestatus != statusSeen) {
+        statusSeen = tracestatus;
+        statusLowered = tracestatus.toLower();
+        statusKnown = true;
+    }
+    return statusLowered;
+}
+
 void Trace::dispatch(const QString &label, const QString &value, const QString &kind)
 {
-    const QString status = tracestatus.toLower();
+    const QString &status = loweredStatus();
     if (status == QLatin1String("off"))
+        return;
+    // In the normal status (and "labels") a line whose kind and label have no output, as most
+    // "N" lines, is not even built.
+    const bool everyLine = status == QLatin1String("logall") ||
+                           status == QLatin1String("filterlog") ||
+                           status == QLatin1String("filterconsole");
+    if (!everyLine && !hasNormalOutput(status, label, kind))
         return;
 
     const QString line = label + QLatin1String(": ") + value;

@@ -37,6 +37,14 @@ public:
     QString tracestatus;
     QString tracemode;
     QString tracefilter;
+
+private:
+    // tracestatus lowercased, worked out again only when tracestatus has changed since.
+    const QString &loweredStatus();
+
+    QString statusSeen;
+    QString statusLowered;
+    bool statusKnown = false;
 };
 
 // The process-wide trace state, constructed before main.

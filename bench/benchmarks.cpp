@@ -1,0 +1,54 @@
+#include "benchmarks.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+
+const char *paintFontName(PaintFont font)
+{
+    return font == PaintFont::TrueType ? "truetype" : "type1";
+}
+
+std::string scanName(FontFolder::Kind kind, int entries)
+{
+    return std::string("scan/") + FontFolder::kindName(kind) + '/' + std::to_string(entries);
+}
+
+std::string paintName(PaintFont font, int length)
+{
+    return std::string("paint/") + paintFontName(font) + '/' + std::to_string(length);
+}
+
+std::string paintWithoutFontName()
+{
+    return "paint/nofont/0";
+}
+
+std::string startupName()
+{
+    return "startup/mainwindow/" + std::to_string(startupEntries);
+}
+
+std::string memoryName()
+{
+    return "memory/fill/" + std::to_string(memoryEntries);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void processPendingEvents()
+{
+    // Twice: the first round may post more, such as the paint that follows a layout.
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

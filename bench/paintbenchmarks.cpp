@@ -1,0 +1,174 @@
+#include "benchmarks.h"
+#include "freetypeface.h"
+#include "freetypelibrary.h"
+#include "gdbuffer.h"
+#include "gdfontcachescope.h"
+#include "gdimage.h"
+#include "paintcounter.h"
+#include "sampleview.h"
+#include "sidebyside.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The sample view's own figures: 40 points at GD's 96 dots per inch, 3 pixels of margin.
+constexpr double pointSize = 40.0;
+constexpr int resolution = 96;
+constexpr int margin = 3;
+// The sample view's size in the main window at its smallest (862 x 533).
+constexpr QSize viewSize(496, 424);
+
+QString fontFile(PaintFont font)
+{
+    return font == PaintFont::TrueType
+               ? QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+               : QStringLiteral("/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb");
+}
+
+// The pangram, 43 characters, again and again, cut to the length wanted.
+QString sampleText(int length)
+{
+    const QString pangram = QStringLiteral("The quick brown fox jumps over the lazy dog");
+    QString text;
+    while (text.size() < length)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + pangram;
+    return text.left(length);
+}
+
+// A sample view of fixed size, shown, with the text in the font; a repaint of its viewport runs
+// the whole of its paint event.
+class ShownView
+{
+public:
+    ShownView(const QString &font, int length)
+    {
+        QObject::connect(&view, &SampleView::error, [this](const QString &) { ++errors; });
+        view.setReadOnly(true);
+        view.resize(viewSize);
+        view.setFontPath(font);
+        view.setPlainText(sampleText(length));
+        view.show();
+        processPendingEvents();
+        // Counted from here, so that only the repaints asked for are counted.
+        paints = std::make_unique<PaintCounter>(view.viewport());
+    }
+
+    void repaint() { view.viewport()->repaint(); }
+    // Whether every repaint painted, and GD never failed.
+    bool paintedEvery(qint64 repaints) const { return paints->count() >= repaints && errors == 0; }
+
+private:
+    SampleView view;
+    int errors = 0;
+    std::unique_ptr<PaintCounter> paints;
+};
+
+// GD's part of one paint, with no widget around it: the calls that the view makes for each
+// chunk, in its order, the PNG encoding and the font cache shut-down included.
+bool drawWithGdOnly(QByteArray &fontPath, std::vector<QByteArray> &chunks)
+{
+    bool drawn = true;
+    for (QByteArray &chunk : chunks) {
+        const GdFontCacheScope fontCache;
+        int brect[8] = {};
+        if (gdImageStringFT(nullptr, brect, 0, fontPath.data(), pointSize, 0.0, 0, 0,
+                            chunk.data())) {
+            drawn = false;
+            continue;
+        }
+        const GdImage image(brect[2] - brect[6] + 2 * margin, brect[3] - brect[7] + 2 * margin);
+        gdImageColorResolve(image.get(), 255, 255, 255);
+        const int black = gdImageColorResolve(image.get(), 0, 0, 0);
+        if (gdImageStringFT(image.get(), brect, black, fontPath.data(), pointSize, 0.0,
+                            margin - brect[6], margin - brect[7], chunk.data())) {
+            drawn = false;
+            continue;
+        }
+        int size = 0;
+        void *encoded = gdImagePngPtr(image.get(), &size);
+        const GdBuffer png(encoded, size);
+        benchmark::DoNotOptimize(png.data());
+    }
+    return drawn;
+}
+
+// The physical limit: FreeType renders every glyph of the text once, at the same size, into
+// its own bitmaps, with nothing measured twice, encoded or drawn anywhere.
+bool renderWithFreeTypeOnly(const QByteArray &fontPath, const QList<uint> &characters)
+{
+    const FreeTypeLibrary library;
+    const FreeTypeFace face(library.get(), fontPath.constData());
+    if (!face)
+        return false;
+    const FT_Face handle = face.operator->();
+    bool rendered =
+        FT_Set_Char_Size(handle, 0, FT_F26Dot6(pointSize * 64), resolution, resolution) == 0;
+    for (const uint character : characters) {
+        rendered = FT_Load_Char(handle, character, FT_LOAD_RENDER) == 0 && rendered;
+        benchmark::DoNotOptimize(handle->glyph->bitmap.buffer);
+    }
+    return rendered;
+}
+
+// A paint of the sample view beside GD's part of it and beside FreeType alone, in the same
+// rounds, on the same text in the same font.
+void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
+{
+    ShownView view(fontFile(font), length);
+    QByteArray fontPath = QFile::encodeName(fontFile(font));
+    std::vector<QByteArray> chunks;
+    for (const QString &chunk : SampleView::chunksOf(sampleText(length)))
+        chunks.push_back(SampleView::gdText(chunk));
+    const QList<uint> characters = sampleText(length).toUcs4();
+
+    bool boundsFailed = false;
+    SideBySide steps(
+        {{"paint", [&] { view.repaint(); }},
+         {"gd", [&] { boundsFailed = !drawWithGdOnly(fontPath, chunks) || boundsFailed; }},
+         {"freetype",
+          [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }}});
+    for (auto _ : state)
+        state.SetIterationTime(steps.runRound());
+    if (!view.paintedEvery(state.iterations()) || boundsFailed) {
+        state.SkipWithError("the view, GD or FreeType could not draw the sample");
+        return;
+    }
+    steps.report(state);
+}
+
+// What a paint costs before any text: the background and the mascot.
+void paintWithoutFont(benchmark::State &state)
+{
+    ShownView view(QString(), 0);
+    for (auto _ : state)
+        view.repaint();
+    if (!view.paintedEvery(state.iterations()))
+        state.SkipWithError("the view did not paint on every repaint");
+}
+
+} // namespace
+
+void registerPaintBenchmarks()
+{
+    benchmark::RegisterBenchmark(paintWithoutFontName().c_str(), paintWithoutFont)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    for (const PaintFont font : paintFonts) {
+        for (const int length : paintLengths) {
+            benchmark::RegisterBenchmark(paintName(font, length).c_str(), paintBesideBounds, font,
+                                         length)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
