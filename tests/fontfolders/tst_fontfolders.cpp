@@ -2,7 +2,7 @@
 
 #include "fontlistwidget.h"
 #include "quibron.h"
-#include "trace.h"
+#include "tracecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,44 +96,6 @@ QList<const QListWidgetItem *> itemsOf(const QListWidget *list)
         items << list->item(i);
     return items;
 }
-
-QStringList capturedLines;
-
-void collectDebugLine(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtDebugMsg)
-        capturedLines << message;
-}
-
-// Sends every trace line, whatever its kind, to the console and catches the console output,
-// for as long as it lives.
-class TraceCapture
-{
-public:
-    TraceCapture() : savedStatus(traceState().tracestatus), savedFilter(traceState().tracefilter)
-    {
-        // An empty filter entry occurs in every line.
-        traceState().tracestatus = QStringLiteral("filterconsole");
-        traceState().tracefilter = QString();
-        capturedLines.clear();
-        previousHandler = qInstallMessageHandler(collectDebugLine);
-    }
-    ~TraceCapture()
-    {
-        qInstallMessageHandler(previousHandler);
-        traceState().tracestatus = savedStatus;
-        traceState().tracefilter = savedFilter;
-    }
-    TraceCapture(const TraceCapture &) = delete;
-    TraceCapture &operator=(const TraceCapture &) = delete;
-
-    QStringList lines() const { return capturedLines; }
-
-private:
-    QString savedStatus;
-    QString savedFilter;
-    QtMessageHandler previousHandler = nullptr;
-};
 
 // Answers the modal folder dialog as soon as it is open, the way a user would: moves it to a
 // folder and accepts it, or cancels it. Notes how the dialog was set up when it opened.

@@ -2,8 +2,9 @@
 
 #include "freetypeface.h"
 #include "freetypelibrary.h"
+#include "listrows.h"
 #include "quibron.h"
-#include "trace.h"
+#include "tracecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,52 +92,6 @@ QString placeholderRow()
 {
     return row(placeholderText, QString(), QString(), false);
 }
-
-QStringList toolTipsOf(const QListWidget &list)
-{
-    QStringList tips;
-    for (int i = 0; i < list.count(); ++i)
-        tips << list.item(i)->toolTip();
-    return tips;
-}
-
-QStringList capturedLines;
-
-void collectDebugLine(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtDebugMsg)
-        capturedLines << message;
-}
-
-// Sends every trace line, whatever its kind, to the console and catches the console output,
-// for as long as it lives.
-class TraceCapture
-{
-public:
-    TraceCapture() : savedStatus(traceState().tracestatus), savedFilter(traceState().tracefilter)
-    {
-        // An empty filter entry occurs in every line.
-        traceState().tracestatus = QStringLiteral("filterconsole");
-        traceState().tracefilter = QString();
-        capturedLines.clear();
-        previousHandler = qInstallMessageHandler(collectDebugLine);
-    }
-    ~TraceCapture()
-    {
-        qInstallMessageHandler(previousHandler);
-        traceState().tracestatus = savedStatus;
-        traceState().tracefilter = savedFilter;
-    }
-    TraceCapture(const TraceCapture &) = delete;
-    TraceCapture &operator=(const TraceCapture &) = delete;
-
-    QStringList lines() const { return capturedLines; }
-
-private:
-    QString savedStatus;
-    QString savedFilter;
-    QtMessageHandler previousHandler = nullptr;
-};
 
 } // namespace
 
@@ -383,7 +338,7 @@ void TestFontListWidget::secondFillKeepsNothingOfFirst()
     if (second == QStringList{QStringLiteral("missing")})
         QCOMPARE(rowsOf(list), QStringList(placeholderRow()));
     else
-        QCOMPARE(toolTipsOf(list), second);
+        QCOMPARE(fileNamesOf(&list), second);
 }
 
 void TestFontListWidget::leavesNoCurrentItem()

@@ -3,6 +3,7 @@
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "testfiles.h"
 #include "trace.h"
 
 #include <QCoreApplication>
@@ -21,10 +22,6 @@
 #include <algorithm>
 #include <set>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 // Fixed, so that a file that breaks something is made again, byte for byte, on the next run.
@@ -33,29 +30,6 @@ constexpr qint64 sparseSize = qint64(2) << 30;
 // Several chunks, characters outside Latin-1 and the characters that GD or printf treat
 // specially.
 const QString sampleText = QStringLiteral("Quibron & Ünïcödé ΑΒΓ абв 日本語 😀 %1%n;");
-
-// Named pipes exist only on POSIX systems; elsewhere the cases that need one are skipped.
-bool makeFifo(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The offsets where the tables of a TrueType file begin and end: cutting a file there stops the
 // parser exactly at the edge of a table.
@@ -129,14 +103,6 @@ QByteArray blockShuffled(const QByteArray &bytes, qsizetype blockSize, bool keep
         blocks << bytes.mid(at, blockSize);
     std::shuffle(blocks.begin() + (keepHeader ? 1 : 0), blocks.end(), random);
     return blocks.join();
-}
-
-QByteArray randomBytes(qsizetype size, QRandomGenerator &random)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(random.bounded(256));
-    return bytes;
 }
 
 // A font made into damaged copies, with the boundaries worth cutting it at.

@@ -1,8 +1,10 @@
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
+#include "listrows.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -16,22 +18,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
-
-// Named pipes exist only on POSIX systems; elsewhere the cases that need one are skipped.
-bool makeFifo(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
-}
 
 // Every entry under the folder, hidden ones and those inside sub-folders included, with what it
 // is: a leftover, partial or replaced file shows as a difference. A pipe is never opened.
@@ -78,25 +65,6 @@ bool permissionBitsApply(const QString &scratch)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir(folder).removeRecursively();
     return !written;
-}
-
-bool selectFile(FontListWidget *list, const QString &fileName)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->toolTip() == fileName) {
-            list->setCurrentRow(row);
-            return list->currentRow() == row;
-        }
-    }
-    return false;
-}
-
-QStringList fileNamesOf(const FontListWidget *list)
-{
-    QStringList names;
-    for (int row = 0; row < list->count(); ++row)
-        names << list->item(row)->toolTip();
-    return names;
 }
 
 enum class Fault

@@ -1,3 +1,5 @@
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,18 +24,6 @@ constexpr int probeAllowanceMs = 300000;
 constexpr int veryLong = 1 << 20;
 // QLineEdit's default maximum length, which the sample text line edit keeps.
 constexpr int sampleTextMaxLength = 32767;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A store holding exactly these values, or, when raw is given, exactly these bytes.
 bool writeStore(const QString &path, const QVariantMap &values, const QByteArray &raw)

@@ -1,6 +1,8 @@
 #include "fontlistwidget.h"
+#include "listrows.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "testfiles.h"
 #include "trace.h"
 
 #include <QApplication>
@@ -165,37 +167,12 @@ bool menuAndActionsGone(const MenuVisit &visit)
     return true;
 }
 
-QStringList fileNamesOf(const FontListWidget *list)
-{
-    QStringList names;
-    for (int row = 0; row < list->count(); ++row)
-        names << list->item(row)->toolTip();
-    return names;
-}
-
 QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
 {
     QList<QListWidgetItem *> items;
     for (int row = 0; row < list->count(); ++row)
         items << list->item(row);
     return items;
-}
-
-bool selectFile(FontListWidget *list, const QString &fileName)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->toolTip() == fileName) {
-            list->setCurrentRow(row);
-            return list->currentRow() == row;
-        }
-    }
-    return false;
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every entry of a folder with its content, hidden ones included, so that a stray or partial
@@ -207,7 +184,7 @@ QMap<QString, QByteArray> snapshotOf(const QString &folder)
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names)
-        content.insert(name, bytesOf(dir.filePath(name)));
+        content.insert(name, readFile(dir.filePath(name)));
     return content;
 }
 
@@ -352,8 +329,8 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
 
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
                                                 QStringLiteral("c.pfb")}));
-    QCOMPARE(bytesOf(f.font(QStringLiteral("b.ttf"))),
-             bytesOf(f.sourceFont(QStringLiteral("b.ttf"))));
+    QCOMPARE(readFile(f.font(QStringLiteral("b.ttf"))),
+             readFile(f.sourceFont(QStringLiteral("b.ttf"))));
 
     FontListWidget *installed = f.ui().listWidget;
     QCOMPARE(fileNamesOf(installed), QStringList({QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
@@ -476,8 +453,8 @@ void TestInstallRemove::installIntoMissingFontFolder()
     QCOMPARE(QFileInfo(f.fonts()).isDir(), created);
     if (created) {
         QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("b.ttf")}));
-        QCOMPARE(bytesOf(f.font(QStringLiteral("b.ttf"))),
-                 bytesOf(f.sourceFont(QStringLiteral("b.ttf"))));
+        QCOMPARE(readFile(f.font(QStringLiteral("b.ttf"))),
+                 readFile(f.sourceFont(QStringLiteral("b.ttf"))));
         QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("b.ttf")}));
         QVERIFY(log.errors().isEmpty());
     } else {
@@ -517,7 +494,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     remainingItems.removeAt(row);
     QStringList remainingNames = names;
     remainingNames.removeAt(row);
-    const QByteArray sourceBytes = bytesOf(f.sourceFont(names.at(row)));
+    const QByteArray sourceBytes = readFile(f.sourceFont(names.at(row)));
 
     TraceLog log;
     window.removeFont();
@@ -526,7 +503,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     // The other items are the same ones as before, in their order: the list is not refilled.
     QCOMPARE(itemsOf(installed), remainingItems);
     QCOMPARE(fileNamesOf(installed), remainingNames);
-    QCOMPARE(bytesOf(f.sourceFont(names.at(row))), sourceBytes);
+    QCOMPARE(readFile(f.sourceFont(names.at(row))), sourceBytes);
     QVERIFY(log.errors().isEmpty());
     QCOMPARE(f.shownMessage(), QString());
 
@@ -805,8 +782,8 @@ void TestInstallRemove::contextMenuEntryRunsItsSlot()
         QCOMPARE(entriesOf(f.fonts()),
                  QStringList(
                      {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
-        QCOMPARE(bytesOf(f.font(QStringLiteral("d.pfb"))),
-                 bytesOf(f.sourceFont(QStringLiteral("d.pfb"))));
+        QCOMPARE(readFile(f.font(QStringLiteral("d.pfb"))),
+                 readFile(f.sourceFont(QStringLiteral("d.pfb"))));
         QCOMPARE(fileNamesOf(f.ui().listWidget),
                  QStringList(
                      {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));

@@ -1,13 +1,13 @@
 #include "sampleview.h"
 
 #include "quibron.h"
-#include "trace.h"
+#include "testfiles.h"
+#include "tracecapture.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -26,48 +26,6 @@ namespace {
 constexpr int bandHeight = 70;
 const QSize mascotSize(200, 230);
 const QString ttfFont = QStringLiteral(QUIBRON_TEST_FONT_TTF);
-
-// Collects the "font data" trace lines written while it lives; the trace's own settings are
-// put back afterwards.
-class FontDataLines
-{
-public:
-    FontDataLines()
-    {
-        Trace &state = traceState();
-        QMutexLocker locker(&state.mutex);
-        savedStatus = state.tracestatus;
-        savedFilter = state.tracefilter;
-        state.tracestatus = QStringLiteral("filterconsole");
-        state.tracefilter = QStringLiteral("font data: ");
-        lines.clear();
-        previous = qInstallMessageHandler(&collect);
-    }
-    ~FontDataLines()
-    {
-        qInstallMessageHandler(previous);
-        Trace &state = traceState();
-        QMutexLocker locker(&state.mutex);
-        state.tracestatus = savedStatus;
-        state.tracefilter = savedFilter;
-    }
-    FontDataLines(const FontDataLines &) = delete;
-    FontDataLines &operator=(const FontDataLines &) = delete;
-
-    QStringList taken() const { return lines; }
-    void clear() { lines.clear(); }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        lines.append(message);
-    }
-
-    static inline QStringList lines;
-    QtMessageHandler previous = nullptr;
-    QString savedStatus;
-    QString savedFilter;
-};
 
 // A view on screen with its text set and every paint caused by showing it already done.
 std::unique_ptr<SampleView> shownView(const QString &fontPath, const QString &text,
@@ -207,9 +165,9 @@ void TestSampleView::chunkLayout()
     QVERIFY(single);
     QSignalSpy errors(view.get(), &SampleView::error);
 
-    const FontDataLines fontData;
+    const TraceCapture fontData(QStringLiteral("font data: "));
     const QImage image = drawing(*view);
-    QCOMPARE(fontData.taken(), QStringList(chunks.size(), QStringLiteral("font data: ") + ttfFont));
+    QCOMPARE(fontData.lines(), QStringList(chunks.size(), QStringLiteral("font data: ") + ttfFont));
 
     for (int k = 0; k < chunks.size(); ++k) {
         const QRect area = band(image, k);
@@ -265,14 +223,8 @@ void TestSampleView::unusableFontReportsEveryChunk()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("noise.ttf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     QRandomGenerator random(5);
-    QByteArray noise(4096, Qt::Uninitialized);
-    for (char &byte : noise)
-        byte = char(random.bounded(256));
-    file.write(noise);
-    file.close();
+    QVERIFY(writeFile(path, randomBytes(4096, random)));
 
     const auto view = shownView(path, QStringLiteral("The quick brown fox jumps over dogs"));
     QVERIFY(view);
@@ -340,12 +292,12 @@ void TestSampleView::noFontChosenDrawsOnlyMascot()
     const auto view = shownView(QString(), QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ"));
     QVERIFY(view);
     QSignalSpy errors(view.get(), &SampleView::error);
-    const FontDataLines fontData;
+    const TraceCapture fontData(QStringLiteral("font data: "));
 
     view->viewport()->repaint();
     const QImage image = drawing(*view);
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(fontData.taken(), QStringList());
+    QCOMPARE(fontData.lines(), QStringList());
 
     const QRect mascotPlace(
         QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),

@@ -3,6 +3,7 @@
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QErrorMessage>
@@ -298,21 +299,16 @@ void TestSelection::repeatedPaintErrorShownOnce()
     QTemporaryDir brokenRoot;
     QVERIFY(brokenRoot.isValid());
     QVERIFY(QDir(brokenRoot.path()).mkdir(QStringLiteral("Fonts")));
-    QFile file(brokenRoot.filePath(QStringLiteral("Fonts/noise.ttf")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString noisePath = brokenRoot.filePath(QStringLiteral("Fonts/noise.ttf"));
     QRandomGenerator random(5);
-    QByteArray noise(4096, Qt::Uninitialized);
-    for (char &byte : noise)
-        byte = char(random.bounded(256));
-    file.write(noise);
-    file.close();
+    QVERIFY(writeFile(noisePath, randomBytes(4096, random)));
     qputenv("SystemRoot", QFile::encodeName(brokenRoot.path()));
     QSettings().setValue(QStringLiteral("sampleText"),
                          QStringLiteral("The quick brown fox jumps over dogs"));
 
     MainWindow window;
     Ui_MainWindow *ui = window.getUi();
-    QCOMPARE(ui->textEdit->getFontPath(), file.fileName());
+    QCOMPARE(ui->textEdit->getFontPath(), noisePath);
     QSignalSpy errors(ui->textEdit, &SampleView::error);
     QVERIFY(showActive(window));
     auto *dialog = window.findChild<QErrorMessage *>();

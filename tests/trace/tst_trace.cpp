@@ -1,5 +1,7 @@
 #include "trace.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,12 +77,6 @@ QStringList logLines(const QString &path)
         line.remove(0, stampLength);
     }
     return lines;
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeSettings(const QString &path, const QVariantMap &values)
@@ -439,7 +435,7 @@ void TraceTest::lineLayout()
     state.writeLog(QStringLiteral("selectedFont: arial.ttf"));
     const QDateTime after = QDateTime::currentDateTime();
 
-    const QString content = QString::fromUtf8(fileContent(dir.filePath("trace.log")));
+    const QString content = QString::fromUtf8(readFile(dir.filePath("trace.log")));
     static const QRegularExpression layout(QStringLiteral(
         "^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3})->selectedFont: arial\\.ttf\\n\\z"));
     const QRegularExpressionMatch match = layout.match(content);
@@ -479,7 +475,7 @@ void TraceTest::lineFeedsInTextKept()
                 QStringLiteral("normal"), QString());
     state.writeLog(QStringLiteral("x: one\ntwo\r\nthree"));
 
-    const QByteArray content = fileContent(dir.filePath(QStringLiteral("trace.log")));
+    const QByteArray content = readFile(dir.filePath(QStringLiteral("trace.log")));
     QVERIFY(stampPattern.match(QString::fromUtf8(content)).hasMatch());
     QCOMPARE(content.mid(stampLength), QByteArray("x: one\ntwo\r\nthree\n"));
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QRandomGenerator;
+
+// The whole content of a file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Creates or truncates the file and writes exactly these bytes.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Bytes of no format at all, each drawn from the generator.
+QByteArray randomBytes(qsizetype size, QRandomGenerator &random);
+
+// Named pipes exist only on POSIX systems; elsewhere this fails, and the cases that need one are
+// skipped.
+bool makeFifo(const QString &path);
