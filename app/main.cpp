@@ -1,5 +1,5 @@
+#include "applicationidentity.h"
 #include "mainwindow.h"
-#include "quibron.h"
 
 #include <QApplication>
 
@@ -7,9 +7,7 @@ int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(images);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
     MainWindow window;
     window.show();
     return app.exec();

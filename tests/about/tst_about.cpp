@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "about.h"
 #include "mainwindow.h"
 #include "quibron.h"
@@ -133,9 +134,7 @@ private slots:
 
 void AboutTest::initTestCase()
 {
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
 }
 
 void AboutTest::init()

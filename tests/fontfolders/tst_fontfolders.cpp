@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "mainwindow.h"
 
 #include "fontlistwidget.h"
@@ -196,9 +197,7 @@ void TestFontFolders::initTestCase()
         !qEnvironmentVariableIsSet("XDG_DATA_HOME"))
         QSKIP(
             "Run through ctest, which gives the test a settings store and data folder of its own");
-    QCoreApplication::setOrganizationName(QStringLiteral("Quibron"));
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(QStringLiteral("Quibron"));
+    setApplicationIdentity();
     QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
     QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
 }

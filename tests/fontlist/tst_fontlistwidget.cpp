@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "fontlistwidget.h"
 
 #include "freetypeface.h"
@@ -127,9 +128,7 @@ void TestFontListWidget::initTestCase()
     // Every fill writes to the settings store; only the private one that ctest sets up may take it.
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
         QSKIP("Run through ctest, which gives the test a settings store of its own");
-    QCoreApplication::setOrganizationName(QStringLiteral("Quibron"));
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(QStringLiteral("Quibron"));
+    setApplicationIdentity();
     QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
     QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
 }

@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
@@ -405,9 +406,7 @@ private:
 
 void TestHostile::initTestCase()
 {
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
     QVERIFY(temporary.isValid());
     {
         // Every line, the hostile names in it included, goes to a log file of the test's own.

@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
@@ -104,9 +105,7 @@ private:
 
 void TestInstallFaults::initTestCase()
 {
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
     // The font folder is the user's own one under XDG_DATA_HOME, which each case points at a
     // temporary folder.
     qunsetenv("SystemRoot");

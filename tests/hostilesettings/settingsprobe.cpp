@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "mainwindow.h"
 #include "quibron.h"
 #include "sampleview.h"
@@ -65,9 +66,7 @@ int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(images);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
     MainWindow window;
     FirstPaint firstPaint(&window);
     window.getUi()->textEdit->viewport()->installEventFilter(&firstPaint);

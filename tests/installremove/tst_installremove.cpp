@@ -1,3 +1,5 @@
+#include "activewindow.h"
+#include "applicationidentity.h"
 #include "fontlistwidget.h"
 #include "listrows.h"
 #include "mainwindow.h"
@@ -239,12 +241,7 @@ public:
     MainWindow &mainWindow() { return *window; }
     Ui_MainWindow &ui() { return *window->getUi(); }
 
-    bool showAndActivate()
-    {
-        window->show();
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
-    }
+    bool showAndActivate() { return showActive(*window); }
 
     QErrorMessage *errorDialog() const { return window->findChild<QErrorMessage *>(); }
 
@@ -303,9 +300,7 @@ void TestInstallRemove::initTestCase()
     // The window reads and writes the settings store; outside ctest that would be the user's.
     QVERIFY2(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"),
              "run through ctest, which gives the test a settings folder of its own");
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
 }
 
 void TestInstallRemove::init()

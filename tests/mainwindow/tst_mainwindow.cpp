@@ -1,3 +1,5 @@
+#include "activewindow.h"
+#include "applicationidentity.h"
 #include "fontlistwidget.h"
 #include "mainwindow.h"
 #include "quibron.h"
@@ -74,17 +76,13 @@ private slots:
     void quitClosesWindowAndEndsEventLoop();
 
 private:
-    bool showActive(MainWindow &window);
-
     QTemporaryDir systemRoot;
     QTemporaryDir chosenFolder;
 };
 
 void MainWindowTest::initTestCase()
 {
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
 
     // Two fonts in each list, so that Tab has somewhere to go inside a list.
     QVERIFY(systemRoot.isValid());
@@ -103,16 +101,6 @@ void MainWindowTest::init()
     QSettings settings;
     settings.clear();
     settings.setValue(QStringLiteral("lastFolder"), chosenFolder.path());
-}
-
-bool MainWindowTest::showActive(MainWindow &window)
-{
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
 }
 
 void MainWindowTest::requestedSizeEndsWithinBounds_data()

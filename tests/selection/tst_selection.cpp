@@ -1,3 +1,5 @@
+#include "activewindow.h"
+#include "applicationidentity.h"
 #include "mainwindow.h"
 
 #include "fontlistwidget.h"
@@ -19,14 +21,6 @@
 #include <memory>
 
 namespace {
-
-// A window on screen and active, so that setFocus really moves the keyboard focus.
-bool showActive(MainWindow &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
 
 QString fontPathOf(const QListWidgetItem *item)
 {
@@ -86,9 +80,7 @@ private:
 
 void TestSelection::initTestCase()
 {
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
     QVERIFY(root.isValid());
 
     // The same three font files under other names in each folder, so that every item has a

@@ -1,3 +1,4 @@
+#include "applicationidentity.h"
 #include "trace.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quibron"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quibron"));
+    setApplicationIdentity();
     trace(QStringLiteral("probe-n"), "ordinary", QStringLiteral("N"));
     trace(QStringLiteral("probe-r"), "reported", QStringLiteral("R"));
     return 0;
