@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QSettings>
+#include <QToolTip>
 
 #include <optional>
 
@@ -58,8 +60,8 @@ void FontListWidget::fill(const QString &folder)
             ? QFileInfoList()
             : QDir(folder).entryInfoList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
     const QStringList suffixes = acceptedSuffixes();
-    const bool endsWithSeparator = folder.endsWith(QLatin1Char('/')) ||
-                                   folder.endsWith(QDir::separator());
+    const bool endsWithSeparator =
+        folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator());
     const QString prefix = endsWithSeparator ? folder : folder + QLatin1Char('/');
     const QIcon icon(imageDir + QStringLiteral("/ttfont.png"));
     const QString traceKind = QStringLiteral("N");
@@ -104,6 +106,30 @@ void FontListWidget::fill(const QString &folder)
     if (appended == 0)
         showPlaceholder();
     trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
+}
+
+QString FontListWidget::plainToolTip(const QString &fileName)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + fileName.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+bool FontListWidget::viewportEvent(QEvent *event)
+{
+    // The tool tip role holds the file's name as it is, and the item view would show it as rich
+    // text whenever it looks like markup: a file named "<b>x.ttf" would show a bold "x.ttf".
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QListWidgetItem *item = itemAt(help->pos());
+    const QString name = item ? item->toolTip() : QString();
+    if (name.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), plainToolTip(name), viewport(), visualItemRect(item));
+    }
+    return true;
 }
 
 void FontListWidget::showPlaceholder()

@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -121,6 +124,8 @@ private slots:
     void remembersEveryFilledFolder_data();
     void remembersEveryFilledFolder();
     void tracesEachListedFile();
+    void showsFileNameToolTipAsItIs_data();
+    void showsFileNameToolTipAsItIs();
 };
 
 void TestFontListWidget::initTestCase()
@@ -488,6 +493,54 @@ void TestFontListWidget::tracesEachListedFile()
                         "data-2: b.ttf",
                         "folder-1: " + path,
                     }));
+}
+
+void TestFontListWidget::showsFileNameToolTipAsItIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("markup") << QStringLiteral("<b>amp&.ttf");
+    QTest::newRow("entity") << QStringLiteral("&lt;i&gt; &amp;.ttf");
+    QTest::newRow("runs of spaces") << QStringLiteral("  two  spaces .ttf");
+    QTest::newRow("line feed") << QStringLiteral("line\nfeed.ttf");
+    QTest::newRow("plain") << QStringLiteral("plain.ttf");
+}
+
+void TestFontListWidget::showsFileNameToolTipAsItIs()
+{
+    QFETCH(QString, name);
+
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(name));
+    FontListWidget list;
+    list.resize(300, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.fill(folder.path());
+    QCOMPARE(list.count(), 1);
+    // The name stays in the tool tip role as it is: install and remove read it from there.
+    QCOMPARE(list.item(0)->data(Qt::ToolTipRole).toString(), name);
+
+    const QPoint at = list.visualItemRect(list.item(0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    // What the user reads: the tool tip's label shows text that looks like markup as rich text.
+    const QString shown = QToolTip::text();
+    QString read = shown;
+    if (Qt::mightBeRichText(shown)) {
+        QTextDocument document;
+        document.setHtml(shown);
+        read = document.toPlainText();
+    }
+    QCOMPARE(read, name);
+    QToolTip::hideText();
+
+    // Below the last item there is no file, and no tool tip.
+    const QPoint below(at.x(), list.viewport()->height() - 2);
+    QHelpEvent empty(QEvent::ToolTip, below, list.viewport()->mapToGlobal(below));
+    QCoreApplication::sendEvent(list.viewport(), &empty);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(TestFontListWidget)
