@@ -11,8 +11,9 @@ struct FontEntry
     // From face 0; empty when FreeType does not supply them or cannot open the file.
     QString family;
     QString styleName;
-    // FreeType's error on opening the file, 0 when it opened; a file that is no regular file is
-    // never opened and carries FT_Err_Cannot_Open_Resource.
+    // FreeType's error on opening the file, 0 when it opened. An entry that is no regular file
+    // (or cannot be opened at all) carries FT_Err_Cannot_Open_Resource, a Type 1 file larger
+    // than FontFileLimits::maxType1Size FT_Err_Array_Too_Large; FreeType never sees either.
     int openError = 0;
     // FreeType's verdict on releasing the face, 0 when there was no face to release.
     int doneError = 0;

@@ -1,14 +1,15 @@
 #include "fontfolderscanner.h"
 
+#include "fontfilelimits.h"
 #include "freetypeface.h"
 #include "freetypelibrary.h"
+#include "freetypestream.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
-
-#include <optional>
 
 namespace {
 
@@ -48,8 +49,6 @@ QList<FontEntry> FontFolderScanner::scan(const QString &folder) const
     if (!*library)
         return {};
     // An empty folder string would list the current directory; it names no folder at all.
-    // The listing brings each entry's file type along, so telling a file from a pipe below
-    // costs no second look at the file system.
     const QFileInfoList listing =
         folder.isEmpty()
             ? QFileInfoList()
@@ -65,20 +64,42 @@ QList<FontEntry> FontFolderScanner::scan(const QString &folder) const
             continue;
 
         entry.path = joinPath(folder, entry.fileName);
-        // The listing keeps a link to a pipe or a device, and opening a pipe blocks FreeType
-        // for good: only a regular file, or a link to one, is opened.
-        std::optional<FreeTypeFace> face;
-        if (info.isFile())
-            face.emplace(library->get(), QFile::encodeName(entry.path).constData());
-        if (face && *face) {
-            entry.family = QString::fromLatin1((*face)->family_name);
-            entry.styleName = QString::fromLatin1((*face)->style_name);
-            // At most one face is open at a time.
-            entry.doneError = face->done();
-        } else {
-            entry.openError = face ? face->error() : FT_Err_Cannot_Open_Resource;
-        }
+        readFaceNames(entry);
         entries.append(entry);
     }
     return entries;
+}
+
+void FontFolderScanner::readFaceNames(FontEntry &entry) const
+{
+    // One open, which refuses anything but a regular file without blocking on a pipe; FreeType
+    // then reads that same open file, so a pipe renamed over the path later is never read.
+    RegularFile file(entry.path, RegularFile::Mode::Read);
+    if (!file) {
+        entry.openError = FT_Err_Cannot_Open_Resource;
+        return;
+    }
+    QByteArray firstBytes(FontFileLimits::type1SignatureLength, Qt::Uninitialized);
+    const qint64 got = file.readAt(0, firstBytes.data(), firstBytes.size());
+    if (got < 0) {
+        entry.openError = FT_Err_Cannot_Open_Resource;
+        return;
+    }
+    firstBytes.truncate(got);
+    // FreeType would read and parse such a file whole, for seconds and gigabytes.
+    if (FontFileLimits::isOversizedType1(firstBytes, file.size())) {
+        entry.openError = FT_Err_Array_Too_Large;
+        return;
+    }
+
+    FreeTypeStream stream(file);
+    FreeTypeFace face(library->get(), stream.openArgs());
+    if (!face) {
+        entry.openError = face.error();
+        return;
+    }
+    entry.family = QString::fromLatin1(face->family_name);
+    entry.styleName = QString::fromLatin1(face->style_name);
+    // At most one face is open at a time.
+    entry.doneError = face.done();
 }

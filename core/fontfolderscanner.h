@@ -34,5 +34,8 @@ public:
     static QString joinPath(const QString &folder, const QString &fileName);
 
 private:
+    // Fills in the family and style of the entry's file, or why it cannot be read.
+    void readFaceNames(FontEntry &entry) const;
+
     std::unique_ptr<FreeTypeLibrary> library;
 };

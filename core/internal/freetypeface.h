@@ -14,6 +14,13 @@ public:
         if (openError)
             face = nullptr;
     }
+    // Reads the font through the arguments' stream, which must outlive the face.
+    FreeTypeFace(FT_Library library, const FT_Open_Args &args)
+        : openError(FT_Open_Face(library, &args, 0, &face))
+    {
+        if (openError)
+            face = nullptr;
+    }
     ~FreeTypeFace() { done(); }
     FreeTypeFace(const FreeTypeFace &) = delete;
     FreeTypeFace &operator=(const FreeTypeFace &) = delete;

@@ -1,7 +1,6 @@
 #include "applicationidentity.h"
 #include "fontlistwidget.h"
 
-#include "freetypeface.h"
 #include "freetypelibrary.h"
 #include "listrows.h"
 #include "quibron.h"
@@ -463,13 +462,17 @@ void TestFontListWidget::tracesEachListedFile()
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     QVERIFY(folder.addBytes(QStringLiteral("b.ttf"), "not a font"));
 
+    // FreeType reads the file's bytes, not its path: a path would send it looking for resource
+    // forks in files beside it.
     FT_Error expectedError = 0;
     {
         const FreeTypeLibrary library;
         QVERIFY(library);
-        const FreeTypeFace face(library.get(),
-                                QFile::encodeName(folder.nativePathOf("b.ttf")).constData());
-        expectedError = face.error();
+        FT_Face face = nullptr;
+        expectedError = FT_New_Memory_Face(
+            library.get(), reinterpret_cast<const FT_Byte *>("not a font"), 10, 0, &face);
+        if (!expectedError)
+            FT_Done_Face(face);
     }
     QVERIFY(expectedError != 0);
 
