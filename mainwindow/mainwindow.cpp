@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "about.h"
+#include "fontfilecopy.h"
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
@@ -194,26 +195,18 @@ void MainWindow::installFont()
     const QString source = fontPathOf(item);
     const QString destination = QDir::toNativeSeparators(folder + QLatin1Char('/') + fileName);
 
-    // A pipe or a device under a font's name would hold the copy for good (a pipe waits for a
-    // writer) or feed it without end. A folder fails in the copy itself.
-    const QFileInfo sourceInfo(source);
-    if (sourceInfo.exists() && !sourceInfo.isFile() && !sourceInfo.isDir()) {
-        error(tr("Could n't install %1 font. %2").arg(fileName, tr("It is not a regular file.")));
-        return;
-    }
-
     // The user's own font folder may not exist yet on a fresh account; the Windows font
     // folder always does and is never created here.
     if (SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty())
         QDir().mkpath(folder);
 
-    QFile file(source);
-    if (file.copy(destination)) {
+    FontFileCopy copy(source, destination);
+    if (copy.run()) {
         refillInstalledList();
         return;
     }
     // Both placeholders are filled at once, so that a "%1" inside a file name stays as it is.
-    error(tr("Could n't install %1 font. %2").arg(fileName, file.errorString()));
+    error(tr("Could n't install %1 font. %2").arg(fileName, copy.errorString()));
 }
 
 void MainWindow::removeFont()
