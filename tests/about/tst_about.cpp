@@ -1,7 +1,8 @@
-#include "applicationidentity.h"
 #include "about.h"
+#include "applicationidentity.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "testhome.h"
 
 #include <QApplication>
 #include <QImage>
@@ -252,5 +253,5 @@ void AboutTest::helpMenuOpensIt()
     QCOMPARE(version, QStringLiteral("Version: 1.0.94"));
 }
 
-QTEST_MAIN(AboutTest)
+QUIBRON_TEST_MAIN(AboutTest)
 #include "tst_about.moc"

@@ -1,3 +1,5 @@
+#include "fixtures.h"
+#include "testhome.h"
 #include "virtualdisplay.h"
 
 #include <QDeadlineTimer>
@@ -197,11 +199,11 @@ void EndToEnd::initTestCase()
     artefacts.removeRecursively();
     QVERIFY(artefacts.mkpath(QStringLiteral(".")));
 
-    xdotoolProgram = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    importProgram = QStandardPaths::findExecutable(QStringLiteral("import"));
-    QVERIFY2(!xdotoolProgram.isEmpty() && !importProgram.isEmpty(),
-             "xdotool or ImageMagick's import is not installed (Debian packages xdotool, "
-             "imagemagick)");
+    QString missing;
+    xdotoolProgram = findTool(QStringLiteral("xdotool"), QStringLiteral("xdotool"), &missing);
+    QVERIFY2(!xdotoolProgram.isEmpty(), qPrintable(missing));
+    importProgram = findTool(QStringLiteral("import"), QStringLiteral("imagemagick"), &missing);
+    QVERIFY2(!importProgram.isEmpty(), qPrintable(missing));
 
     for (const char *folder : {"home", "config/Quibron", "data", "cache", "runtime", "work",
                                "windows/Fonts", "remembered", "x"})
@@ -209,14 +211,15 @@ void EndToEnd::initTestCase()
     QVERIFY(QFile::setPermissions(at(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    const QString ttf = QStringLiteral(QUIBRON_E2E_TTF_DIR "/");
-    const QString type1 = QStringLiteral(QUIBRON_E2E_TYPE1_DIR "/");
+    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
+    const QString type1 = QStringLiteral(QUIBRON_TEST_TYPE1_DIR "/");
     const QStringList installed = {ttf + QStringLiteral("DejaVuSans.ttf"),
                                    ttf + QStringLiteral("DejaVuSerif.ttf"),
                                    type1 + QStringLiteral("NimbusSans-Regular.pfb")};
     const QStringList remembered = {type1 + QStringLiteral("C059-Roman.pfb"),
                                     ttf + QStringLiteral("DejaVuSansMono.ttf"),
                                     ttf + QStringLiteral("DejaVuSerif-Bold.ttf")};
+    QUIBRON_REQUIRE_FONT_FILES(installed + remembered);
     for (const QString &font : installed)
         QVERIFY2(copyFile(font, fontsFolder() + QLatin1Char('/') + QFileInfo(font).fileName()),
                  qPrintable(font));
@@ -784,5 +787,5 @@ bool EndToEnd::waitForRow(const QString &list, const QString &path, qint64 offse
     return waitForTrace(QStringLiteral("selectedFont-%1: %2").arg(list, path), offset);
 }
 
-QTEST_GUILESS_MAIN(EndToEnd)
+QUIBRON_TEST_GUILESS_MAIN(EndToEnd)
 #include "tst_e2e.moc"

@@ -1,5 +1,7 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "mainwindow.h"
+#include "testhome.h"
 
 #include "fontlistwidget.h"
 #include "quibron.h"
@@ -198,8 +200,7 @@ void TestFontFolders::initTestCase()
         QSKIP(
             "Run through ctest, which gives the test a settings store and data folder of its own");
     setApplicationIdentity();
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+    QUIBRON_REQUIRE_FONT_FILES();
 }
 
 void TestFontFolders::init()
@@ -474,5 +475,5 @@ void TestFontFolders::choosingSameFolderAgainRereadsIt()
              expectedRows(start.path(), {QStringLiteral("a.ttf"), QStringLiteral("b.pfb")}));
 }
 
-QTEST_MAIN(TestFontFolders)
+QUIBRON_TEST_MAIN(TestFontFolders)
 #include "tst_fontfolders.moc"

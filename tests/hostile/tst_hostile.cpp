@@ -1,4 +1,6 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
+#include "testhome.h"
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
@@ -406,6 +408,7 @@ private:
 
 void TestHostile::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     QVERIFY(temporary.isValid());
     {
@@ -571,5 +574,5 @@ void TestHostile::everyDamagedFileDrawsOrReports()
     draw(path, reportedChunks);
 }
 
-QTEST_MAIN(TestHostile)
+QUIBRON_TEST_MAIN(TestHostile)
 #include "tst_hostile.moc"

@@ -1,4 +1,6 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
+#include "testhome.h"
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
@@ -105,6 +107,7 @@ private:
 
 void TestInstallFaults::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     // The font folder is the user's own one under XDG_DATA_HOME, which each case points at a
     // temporary folder.
@@ -266,5 +269,5 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     qInfo("%s", qPrintable(message));
 }
 
-QTEST_MAIN(TestInstallFaults)
+QUIBRON_TEST_MAIN(TestInstallFaults)
 #include "tst_installfaults.moc"

@@ -1,10 +1,12 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
 #include "listrows.h"
 #include "mainwindow.h"
 #include "quibron.h"
 #include "testfiles.h"
+#include "testhome.h"
 #include "trace.h"
 
 #include <QApplication>
@@ -297,6 +299,7 @@ private slots:
 
 void TestInstallRemove::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     // The window reads and writes the settings store; outside ctest that would be the user's.
     QVERIFY2(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"),
              "run through ctest, which gives the test a settings folder of its own");
@@ -827,5 +830,5 @@ void TestInstallRemove::contextMenuLeavesNothingBehind()
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
 }
 
-QTEST_MAIN(TestInstallRemove)
+QUIBRON_TEST_MAIN(TestInstallRemove)
 #include "tst_installremove.moc"

@@ -1,9 +1,11 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
 #include "mainwindow.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "testhome.h"
 
 #include <QApplication>
 #include <QFile>
@@ -82,6 +84,7 @@ private:
 
 void MainWindowTest::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
 
     // Two fonts in each list, so that Tab has somewhere to go inside a list.
@@ -350,5 +353,5 @@ void MainWindowTest::quitClosesWindowAndEndsEventLoop()
     QVERIFY(!window.isVisible());
 }
 
-QTEST_MAIN(MainWindowTest)
+QUIBRON_TEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"

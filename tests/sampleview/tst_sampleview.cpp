@@ -1,4 +1,6 @@
+#include "fixtures.h"
 #include "sampleview.h"
+#include "testhome.h"
 
 #include "quibron.h"
 #include "testfiles.h"
@@ -116,6 +118,7 @@ class TestSampleView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void chunkLayout_data();
     void chunkLayout();
     void surrogatePairStaysWhole_data();
@@ -132,6 +135,11 @@ private slots:
     void entitiesDrawnAsTyped();
     void type1Font();
 };
+
+void TestSampleView::initTestCase()
+{
+    QUIBRON_REQUIRE_FONT_FILES();
+}
 
 void TestSampleView::chunkLayout_data()
 {
@@ -417,5 +425,5 @@ void TestSampleView::type1Font()
     QVERIFY(inkBounds(image, band(image, 1)).isEmpty());
 }
 
-QTEST_MAIN(TestSampleView)
+QUIBRON_TEST_MAIN(TestSampleView)
 #include "tst_sampleview.moc"

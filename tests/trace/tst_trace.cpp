@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "trace.h"
 
 #include "testfiles.h"
@@ -621,5 +622,5 @@ void TraceTest::settingsReadBeforeMain()
         QCOMPARE(logLines(QDir(work).filePath(logName)), log + log);
 }
 
-QTEST_GUILESS_MAIN(TraceTest)
+QUIBRON_TEST_GUILESS_MAIN(TraceTest)
 #include "tst_trace.moc"

@@ -1,0 +1,30 @@
+#include "testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+bool runsInTestHome()
+{
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const QString folder = qEnvironmentVariable(name);
+        if (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(testHomeMarker)).isFile())
+            continue;
+        const QString line =
+            QStringLiteral("Refusing to run: %1=%2 is not a folder made for the tests (it has no "
+                           "%3); run the tests with ctest.\n")
+                .arg(QString::fromLatin1(name),
+                     folder.isEmpty() ? QStringLiteral("(unset)") : folder, testHomeMarker);
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        return false;
+    }
+    return true;
+}
+
+bool markTestHome(const QString &folder)
+{
+    QFile marker(QDir(folder).filePath(testHomeMarker));
+    return QDir().mkpath(folder) && marker.open(QIODevice::WriteOnly);
+}
