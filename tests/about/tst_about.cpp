@@ -17,9 +17,12 @@
 
 namespace {
 
-QImage argbOf(const QImage &image)
+// A pixmap keeps its pixels premultiplied. Both sides of a comparison go to that format, where
+// premultiplying is exact integer arithmetic; going back to straight alpha rounds differently
+// from one CPU to another.
+QImage premultipliedOf(const QImage &image)
 {
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // What the user saw of one About dialog while it ran.
@@ -107,11 +110,11 @@ Seen seeAbout(MainWindow &window)
         seen.maximumSize = dialog->maximumSize();
         dialog->resize(600, 500);
         seen.sizeAfterResize = dialog->size();
-        seen.icon = argbOf(dialog->windowIcon().pixmap(QSize(32, 32)).toImage());
-        seen.banner = argbOf(ui->quib->pixmap().toImage());
+        seen.icon = premultipliedOf(dialog->windowIcon().pixmap(QSize(32, 32)).toImage());
+        seen.banner = premultipliedOf(ui->quib->pixmap().toImage());
         seen.versionRect = ui->versionTitle->geometry();
         seen.bannerRect = ui->quib->geometry();
-        seen.grab = argbOf(dialog->grab().toImage());
+        seen.grab = premultipliedOf(dialog->grab().toImage());
     });
     return seen;
 }
@@ -155,9 +158,9 @@ void AboutTest::showsVersionAndFeedback()
 
     QVERIFY(seen.modal);
     QCOMPARE(seen.title, QStringLiteral("About"));
-    QCOMPARE(seen.version, QStringLiteral("Version: 1.0.94"));
+    QCOMPARE(seen.version, QStringLiteral("Version: ") + productVersion);
     // The form's own version is replaced before the dialog ever shows.
-    QCOMPARE(watcher.versionsAtShow, QStringList{QStringLiteral("Version: 1.0.94")});
+    QCOMPARE(watcher.versionsAtShow, QStringList{QStringLiteral("Version: ") + productVersion});
     QCOMPARE(seen.feedback,
              QStringLiteral("Any comments, feedbacks are welcome!\n\nPlease visit us at ") +
                  productWebAddress);
@@ -167,7 +170,7 @@ void AboutTest::showsVersionAndFeedback()
     QVERIFY(seen.readOnly);
     QVERIFY2(seen.feedbackAfterTyping, "typing changed the feedback text");
 
-    const QImage logo = argbOf(QImage(QStringLiteral(":/images/mac/logo32.png")));
+    const QImage logo = premultipliedOf(QImage(QStringLiteral(":/images/mac/logo32.png")));
     QVERIFY(!logo.isNull());
     QCOMPARE(seen.icon, logo);
 }
@@ -195,7 +198,7 @@ void AboutTest::versionShowsThroughBanner()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const Seen seen = seeAbout(window);
 
-    QCOMPARE(seen.banner, argbOf(QImage(QStringLiteral(":/images/win/quiblogo.png"))));
+    QCOMPARE(seen.banner, premultipliedOf(QImage(QStringLiteral(":/images/win/quiblogo.png"))));
     QVERIFY(seen.bannerRect.contains(seen.versionRect));
     const QRect underLabel =
         seen.versionRect.translated(-seen.bannerRect.topLeft()).intersected(seen.banner.rect());
@@ -250,7 +253,7 @@ void AboutTest::helpMenuOpensIt()
     runAbout(
         window, [&version](About *dialog) { version = dialog->getUi()->versionTitle->text(); },
         [&window] { window.getUi()->action_About->trigger(); });
-    QCOMPARE(version, QStringLiteral("Version: 1.0.94"));
+    QCOMPARE(version, QStringLiteral("Version: ") + productVersion);
 }
 
 QUIBRON_TEST_MAIN(AboutTest)

@@ -21,20 +21,24 @@
 
 namespace {
 
-QImage argbOf(const QImage &image)
+// A pixmap keeps its pixels premultiplied. Both sides of a comparison go to that format, where
+// premultiplying is exact integer arithmetic; going back to straight alpha rounds differently
+// from one CPU to another.
+QImage premultipliedOf(const QImage &image)
 {
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage imageOf(const QIcon &icon)
 {
-    return argbOf(icon.pixmap(QSize(32, 32)).toImage());
+    return premultipliedOf(icon.pixmap(QSize(32, 32)).toImage());
 }
 
-// The mean colour of the pixels that are at least half opaque.
+// The mean colour of the pixels that are at least half opaque, read from the image as stored:
+// straight alpha, as the PNG files keep it.
 QColor meanOpaqueColour(const QImage &image)
 {
-    const QImage argb = argbOf(image);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     qint64 red = 0, green = 0, blue = 0, count = 0;
     for (int y = 0; y < argb.height(); ++y) {
         for (int x = 0; x < argb.width(); ++x) {
@@ -246,8 +250,8 @@ void MainWindowTest::folderButtonShowsWinFolderImage()
 {
     MainWindow window;
     const QImage shown = imageOf(window.getUi()->fontFolderButton->icon());
-    const QImage win = argbOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
-    const QImage mac = argbOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
+    const QImage win = premultipliedOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
+    const QImage mac = premultipliedOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
     QVERIFY(!win.isNull());
     QVERIFY(win != mac);
     QCOMPARE(shown, win);
@@ -256,7 +260,7 @@ void MainWindowTest::folderButtonShowsWinFolderImage()
 void MainWindowTest::windowIconIsTheLogo()
 {
     MainWindow window;
-    const QImage logo = argbOf(QImage(imageDir + QStringLiteral("/logo32.png")));
+    const QImage logo = premultipliedOf(QImage(imageDir + QStringLiteral("/logo32.png")));
     QVERIFY(!logo.isNull());
     QCOMPARE(imageOf(window.windowIcon()), logo);
 }

@@ -1,7 +1,6 @@
 #include "testhome.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -21,10 +20,4 @@ bool runsInTestHome()
         return false;
     }
     return true;
-}
-
-bool markTestHome(const QString &folder)
-{
-    QFile marker(QDir(folder).filePath(testHomeMarker));
-    return QDir().mkpath(folder) && marker.open(QIODevice::WriteOnly);
 }

@@ -16,10 +16,6 @@ inline const QString testHomeMarker = QStringLiteral(".quibron-test-home");
 // write the settings store and install fonts, and must never do it in a real home.
 bool runsInTestHome();
 
-// Puts the marker into a folder, so that a program started with it as a home (a probe) passes
-// the same check.
-bool markTestHome(const QString &folder);
-
 // The test programs' main functions: QTEST_MAIN and QTEST_GUILESS_MAIN, with the home checked
 // before the application (and with it anything that reads or writes settings) is built.
 #define QUIBRON_TEST_MAIN_WITH(ApplicationClass, TestObject)                                       \
