@@ -50,10 +50,10 @@ bool copyFont(const QString &folder, const QString &name)
 }
 
 // A scratch folder holding copies of real font files under the given names.
-class FontFolder
+class FontCopiesFolder
 {
 public:
-    explicit FontFolder(const QStringList &names = {}, const QString &subfolder = QString())
+    explicit FontCopiesFolder(const QStringList &names = {}, const QString &subfolder = QString())
         : folder(subfolder.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + subfolder)
     {
         valid = dir.isValid() && QDir().mkpath(folder);
@@ -298,9 +298,9 @@ void TestFontFolders::startUpListsRememberedAndSystemFolders()
 {
     QFETCH(bool, systemRoot);
 
-    const FontFolder remembered({QStringLiteral("c.pfb"), QStringLiteral("d.ttf")});
+    const FontCopiesFolder remembered({QStringLiteral("c.pfb"), QStringLiteral("d.ttf")});
     QVERIFY(remembered.isValid());
-    const FontFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
+    const FontCopiesFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
     QVERIFY(windows.isValid());
     QString systemFolder = userFontFolder();
     if (systemRoot) {
@@ -327,7 +327,7 @@ void TestFontFolders::startUpListsRememberedAndSystemFolders()
 
 void TestFontFolders::refillInstalledListShowsCurrentContent()
 {
-    const FontFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
+    const FontCopiesFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
     QVERIFY(windows.isValid());
     QVERIFY(qputenv("SystemRoot", QFile::encodeName(windows.root())));
 
@@ -362,9 +362,9 @@ void TestFontFolders::choosingFolderFillsListAndLineEdit()
     QFETCH(QString, subfolder);
     QFETCH(QStringList, fonts);
 
-    const FontFolder start({QStringLiteral("a.ttf")});
+    const FontCopiesFolder start({QStringLiteral("a.ttf")});
     QVERIFY(start.isValid());
-    const FontFolder chosen(fonts, subfolder);
+    const FontCopiesFolder chosen(fonts, subfolder);
     QVERIFY(chosen.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
@@ -394,9 +394,9 @@ void TestFontFolders::choosingFolderFillsListAndLineEdit()
 
 void TestFontFolders::cancellingLeavesEverythingAsItWas()
 {
-    const FontFolder start({QStringLiteral("a.ttf")});
+    const FontCopiesFolder start({QStringLiteral("a.ttf")});
     QVERIFY(start.isValid());
-    const FontFolder chosen({QStringLiteral("c.pfb")});
+    const FontCopiesFolder chosen({QStringLiteral("c.pfb")});
     QVERIFY(chosen.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
@@ -436,8 +436,8 @@ void TestFontFolders::cancellingLeavesEverythingAsItWas()
 
 void TestFontFolders::dialogStartsInLineEditFolder()
 {
-    const FontFolder remembered;
-    const FontFolder typed;
+    const FontCopiesFolder remembered;
+    const FontCopiesFolder typed;
     QVERIFY(remembered.isValid());
     QVERIFY(typed.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), remembered.path());
@@ -457,7 +457,7 @@ void TestFontFolders::dialogStartsInLineEditFolder()
 
 void TestFontFolders::choosingSameFolderAgainRereadsIt()
 {
-    const FontFolder start({QStringLiteral("a.ttf")});
+    const FontCopiesFolder start({QStringLiteral("a.ttf")});
     QVERIFY(start.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 

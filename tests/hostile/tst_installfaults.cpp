@@ -10,7 +10,6 @@
 #include "testfiles.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
@@ -22,36 +21,6 @@
 #include <QTextEdit>
 
 namespace {
-
-// Every entry under the folder, hidden ones and those inside sub-folders included, with what it
-// is: a leftover, partial or replaced file shows as a difference. A pipe is never opened.
-QMap<QString, QByteArray> snapshotOf(const QString &folder)
-{
-    QMap<QString, QByteArray> content;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QFileInfo info(dir.filePath(name));
-        if (info.isSymLink()) {
-            content.insert(name, "link to " + QFile::encodeName(info.symLinkTarget()));
-        } else if (info.isDir()) {
-            content.insert(name, "folder");
-            const QMap<QString, QByteArray> inner = snapshotOf(info.filePath());
-            for (auto it = inner.cbegin(); it != inner.cend(); ++it)
-                content.insert(name + QLatin1Char('/') + it.key(), it.value());
-        } else if (info.isFile()) {
-            QFile file(info.filePath());
-            content.insert(
-                name, file.open(QIODevice::ReadOnly)
-                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                          : QByteArray("unreadable"));
-        } else {
-            content.insert(name, "other");
-        }
-    }
-    return content;
-}
 
 // True when the permission bits of a folder stop this process from writing into it; they do
 // not for root.

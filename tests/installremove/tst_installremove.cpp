@@ -179,19 +179,6 @@ QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
     return items;
 }
 
-// Every entry of a folder with its content, hidden ones included, so that a stray or partial
-// file shows up.
-QMap<QString, QByteArray> snapshotOf(const QString &folder)
-{
-    QMap<QString, QByteArray> content;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names)
-        content.insert(name, readFile(dir.filePath(name)));
-    return content;
-}
-
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(

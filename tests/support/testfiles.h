@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 class QRandomGenerator;
 
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// Every entry under the folder, hidden ones and those inside sub-folders included, with what it
+// is (a file by a hash of its content): a leftover, partial or replaced file shows as a
+// difference. A pipe is never opened.
+QMap<QString, QByteArray> snapshotOf(const QString &folder);
 
 // Creates or truncates the file and writes exactly these bytes.
 bool writeFile(const QString &path, const QByteArray &bytes);
