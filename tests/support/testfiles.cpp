@@ -44,6 +44,17 @@ QMap<QString, QByteArray> snapshotOf(const QString &folder)
     return content;
 }
 
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool copyFont(const char *font, const QString &destination)
+{
+    return QFile::copy(QString::fromLocal8Bit(font), destination);
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

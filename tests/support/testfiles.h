@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class QRandomGenerator;
 
@@ -13,6 +14,12 @@ QByteArray readFile(const QString &path);
 // is (a file by a hash of its content): a leftover, partial or replaced file shows as a
 // difference. A pipe is never opened.
 QMap<QString, QByteArray> snapshotOf(const QString &folder);
+
+// The names of every entry of the folder, hidden ones included, in name order.
+QStringList entriesOf(const QString &folder);
+
+// Copies a font file of the system (a path from the build) to the destination.
+bool copyFont(const char *font, const QString &destination);
 
 // Creates or truncates the file and writes exactly these bytes.
 bool writeFile(const QString &path, const QByteArray &bytes);
