@@ -7,7 +7,7 @@
 #include "quibron.h"
 #include "testfiles.h"
 #include "testhome.h"
-#include "trace.h"
+#include "tracecapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,72 +16,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// While it lives, every trace line goes to a log file of its own, ordinary lines included, so
-// that a test can read what an operation traced and which message reached the error slot.
-class TraceLog
-{
-public:
-    TraceLog()
-    {
-        QMutexLocker locker(&traceState().mutex);
-        Trace &state = traceState();
-        savedFile = state.tracefile;
-        savedStatus = state.tracestatus;
-        savedMode = state.tracemode;
-        state.tracefile = dir.filePath(QStringLiteral("trace"));
-        state.tracestatus = QStringLiteral("logall");
-        state.tracemode = QStringLiteral("normal");
-    }
-    ~TraceLog()
-    {
-        QMutexLocker locker(&traceState().mutex);
-        Trace &state = traceState();
-        state.tracefile = savedFile;
-        state.tracestatus = savedStatus;
-        state.tracemode = savedMode;
-    }
-    Q_DISABLE_COPY(TraceLog)
-
-    // The lines written so far as "label: value", without their time stamps.
-    QStringList lines() const
-    {
-        QFile file(dir.filePath(QStringLiteral("trace.log")));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        QStringList result;
-        const QStringList raw = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : raw) {
-            if (!line.isEmpty())
-                result << line.mid(line.indexOf(QLatin1String("->")) + 2);
-        }
-        return result;
-    }
-
-    // The messages given to the window's error slot, exactly as given.
-    QStringList errors() const
-    {
-        const QString prefix = QStringLiteral("error(): ");
-        QStringList result;
-        for (const QString &line : lines()) {
-            if (line.startsWith(prefix))
-                result << line.mid(prefix.size());
-        }
-        return result;
-    }
-
-private:
-    QTemporaryDir dir;
-    QString savedFile;
-    QString savedStatus;
-    QString savedMode;
-};
 
 QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
 {
@@ -142,7 +81,7 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
     MainWindow &window = f.open(f.source());
     QVERIFY(selectFile(f.ui().customListWidget, QStringLiteral("b.ttf")));
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
@@ -166,7 +105,7 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
     QVERIFY(log.errors().isEmpty());
     QCOMPARE(f.shownMessage(), QString());
 
-    const QStringList lines = log.lines();
+    const QStringList lines = log.logLines();
     const QString environmentLine =
         QStringLiteral("env,installFont()[0]: SystemRoot=") + f.rootPath();
     QVERIFY(lines.size() >= 3);
@@ -225,7 +164,7 @@ void TestInstallRemove::installFailureChangesNothing()
     const QStringList installedBefore = fileNamesOf(f.ui().listWidget);
     const QStringList notInstalledBefore = fileNamesOf(f.ui().customListWidget);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     // Nothing replaced, nothing partial or temporary left in the font folder.
@@ -265,7 +204,7 @@ void TestInstallRemove::installIntoMissingFontFolder()
     QCOMPARE(window.systemFontFolder(), f.fonts());
     QVERIFY(selectFile(f.ui().customListWidget, QStringLiteral("b.ttf")));
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     QCOMPARE(QFileInfo(f.fonts()).isDir(), created);
@@ -314,7 +253,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     remainingNames.removeAt(row);
     const QByteArray sourceBytes = readFile(f.sourceFont(names.at(row)));
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.removeFont();
 
     QCOMPARE(entriesOf(f.fonts()), remainingNames);
@@ -331,7 +270,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
         QStringLiteral("systemFontFolder,removeFont(): ") + f.fonts(),
         QStringLiteral("sourceFile,removeFont(): ") + f.font(names.at(row)),
     };
-    QCOMPARE(log.lines().mid(0, expectedLines.size()), expectedLines);
+    QCOMPARE(log.logLines().mid(0, expectedLines.size()), expectedLines);
 }
 
 void TestInstallRemove::removeFailureKeepsItem_data()
@@ -359,7 +298,7 @@ void TestInstallRemove::removeFailureKeepsItem()
     const QList<QListWidgetItem *> itemsBefore = itemsOf(installed);
     QListWidgetItem *current = installed->currentItem();
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.removeFont();
 
     QCOMPARE(itemsOf(installed), itemsBefore);
@@ -391,13 +330,13 @@ void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, otherFonts + QStringLiteral("/b.ttf")));
     const EnvironmentOverride moved("SystemRoot", otherRoot.path());
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.removeFont();
 
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
     QCOMPARE(entriesOf(otherFonts), QStringList({QStringLiteral("b.ttf")}));
     QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
-    const QStringList lines = log.lines();
+    const QStringList lines = log.logLines();
     QVERIFY(lines.contains(QStringLiteral("systemFontFolder,removeFont(): ") + otherFonts));
     QVERIFY(lines.contains(QStringLiteral("sourceFile,removeFont(): ") +
                            f.font(QStringLiteral("b.ttf"))));
@@ -426,7 +365,7 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     const QString placeholderText = list->item(0)->text();
     list->setCurrentRow(0);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     if (install)
         window.installFont();
     else
@@ -470,13 +409,13 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     const QMap<QString, QByteArray> sourceBefore = snapshotOf(f.source());
     const QList<QListWidgetItem *> installedBefore = itemsOf(f.ui().listWidget);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     if (install)
         window.installFont();
     else
         window.removeFont();
 
-    QCOMPARE(log.lines(), QStringList({entryLine}));
+    QCOMPARE(log.logLines(), QStringList({entryLine}));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
     QCOMPARE(snapshotOf(f.source()), sourceBefore);
     QCOMPARE(itemsOf(f.ui().listWidget), installedBefore);
