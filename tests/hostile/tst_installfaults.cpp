@@ -44,12 +44,9 @@ enum class Fault
     FontFolderIsAFile,
     FontFolderReadOnly,
     FontFolderGone,
-    SourceRemoved,
     SourceBecameFifo,
     SourceLinksToFifo,
-    DestinationExists,
     DestinationIsDanglingLink,
-    FileRemoved,
     FileBecameFolder,
 };
 
@@ -99,20 +96,21 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()
     QTest::addColumn<bool>("install");
     QTest::addColumn<int>("fault");
 
+    // A destination that exists already, a source removed after listing and a font file
+    // removed before the click are rows of installremove's failure tables, which also check
+    // the message word for word.
+
     // As root the permission bits stop nothing: a file where the folder should be cannot be
     // written into by anyone.
     QTest::newRow("install: font folder is a file") << true << int(Fault::FontFolderIsAFile);
     QTest::newRow("install: font folder read-only") << true << int(Fault::FontFolderReadOnly);
-    QTest::newRow("install: source removed after listing") << true << int(Fault::SourceRemoved);
     // The list still names a file that is now a pipe: opening it for the copy would wait for a
     // writer for good.
     QTest::newRow("install: source became a FIFO after listing")
         << true << int(Fault::SourceBecameFifo);
     QTest::newRow("install: source is a link to a FIFO") << true << int(Fault::SourceLinksToFifo);
-    QTest::newRow("install: destination exists") << true << int(Fault::DestinationExists);
     QTest::newRow("install: destination is a dangling symlink")
         << true << int(Fault::DestinationIsDanglingLink);
-    QTest::newRow("remove: file already removed") << false << int(Fault::FileRemoved);
     QTest::newRow("remove: file replaced by a folder") << false << int(Fault::FileBecameFolder);
     QTest::newRow("remove: font folder read-only") << false << int(Fault::FontFolderReadOnly);
     QTest::newRow("remove: font folder gone") << false << int(Fault::FontFolderGone);
@@ -179,18 +177,12 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     case Fault::FontFolderGone:
         QVERIFY(QDir(fonts).removeRecursively());
         break;
-    case Fault::SourceRemoved:
-        QVERIFY(QFile::remove(sourceFile));
-        break;
     case Fault::SourceBecameFifo:
         QVERIFY(QFile::remove(sourceFile));
         if (!makeFifo(sourceFile))
             QSKIP("This platform has no named pipes");
         break;
     case Fault::SourceLinksToFifo:
-        break;
-    case Fault::DestinationExists:
-        QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_PFB), installedFile));
         break;
     case Fault::DestinationIsDanglingLink:
 #ifdef Q_OS_UNIX
@@ -199,9 +191,6 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
 #else
         QSKIP("Symbolic links are a POSIX matter");
 #endif
-    case Fault::FileRemoved:
-        QVERIFY(QFile::remove(installedFile));
-        break;
     case Fault::FileBecameFolder:
         QVERIFY(QFile::remove(installedFile) && QDir().mkdir(installedFile));
         break;

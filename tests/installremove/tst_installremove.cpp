@@ -179,6 +179,8 @@ void TestInstallRemove::installFailureChangesNothing()
                              QStringLiteral(" font. ") + probe.errorString();
     QCOMPARE(log.errors(), QStringList({expected}));
     QCOMPARE(f.shownMessage(), expected);
+    // The window's own message dialog, not one of its own.
+    QCOMPARE(f.errorDialog()->parent(), &window);
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
 }
 
@@ -297,6 +299,8 @@ void TestInstallRemove::removeFailureKeepsItem()
     QVERIFY(QFile::remove(f.font(name)));
     const QList<QListWidgetItem *> itemsBefore = itemsOf(installed);
     QListWidgetItem *current = installed->currentItem();
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+    const QStringList notInstalledBefore = fileNamesOf(f.ui().customListWidget);
 
     const TraceCapture log(TraceCapture::Log);
     window.removeFont();
@@ -304,6 +308,8 @@ void TestInstallRemove::removeFailureKeepsItem()
     QCOMPARE(itemsOf(installed), itemsBefore);
     QCOMPARE(installed->currentItem(), current);
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
+    QCOMPARE(fileNamesOf(f.ui().customListWidget), notInstalledBefore);
 
     QFile probe(f.font(name));
     QVERIFY(!probe.remove());
@@ -311,6 +317,7 @@ void TestInstallRemove::removeFailureKeepsItem()
                              QStringLiteral(" font. ") + probe.errorString();
     QCOMPARE(log.errors(), QStringList({expected}));
     QCOMPARE(f.shownMessage(), expected);
+    QCOMPARE(f.errorDialog()->parent(), &window);
 }
 
 void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
