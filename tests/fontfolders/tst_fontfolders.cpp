@@ -192,13 +192,6 @@ private slots:
 
 void TestFontFolders::initTestCase()
 {
-    // The window writes settings and the fallback folder is the user's own font folder: only the
-    // private ones that ctest sets up may take them.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" ||
-        !qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ||
-        !qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-        QSKIP(
-            "Run through ctest, which gives the test a settings store and data folder of its own");
     setApplicationIdentity();
     QUIBRON_REQUIRE_FONT_FILES();
 }

@@ -127,9 +127,6 @@ private slots:
 
 void TestFontListWidget::initTestCase()
 {
-    // Every fill writes to the settings store; only the private one that ctest sets up may take it.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-        QSKIP("Run through ctest, which gives the test a settings store of its own");
     setApplicationIdentity();
     QUIBRON_REQUIRE_FONT_FILES();
 }
