@@ -7,11 +7,9 @@
 #include <QApplication>
 #endif
 
-// Every folder that CMake makes for a test's home, configuration and data holds a file of this
-// name; a folder without it is somebody's real one.
-inline const QString testHomeMarker = QStringLiteral(".quibron-test-home");
-
-// True when HOME, XDG_CONFIG_HOME and XDG_DATA_HOME are all folders made for tests. Otherwise
+// True when HOME, XDG_CONFIG_HOME and XDG_DATA_HOME are all folders made for tests: CMake puts
+// a marker file into each folder it makes for a test's home, configuration and data, and a
+// folder without it is somebody's real one. Otherwise
 // writes one line to stderr naming the first that is not, and gives false: the tests clear and
 // write the settings store and install fonts, and must never do it in a real home.
 bool runsInTestHome();
