@@ -16,9 +16,11 @@
 
 namespace {
 
+// Images are compared premultiplied: premultiplying is exact, while converting back to straight
+// alpha rounds differently on different CPUs.
 QImage argbOf(const QImage &image)
 {
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // What the user saw of one About dialog while it ran.
@@ -163,6 +165,9 @@ void AboutTest::showsVersionAndFeedback()
     QVERIFY(productWebAddress.startsWith(QLatin1String("https://")) ||
             productWebAddress.startsWith(QLatin1String("http://")));
     QCOMPARE(QCoreApplication::organizationDomain(), productWebAddress);
+    // Wayland compositors match the window to its desktop entry by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), productId);
+    QCOMPARE(QCoreApplication::applicationVersion(), productVersion);
     QVERIFY(seen.readOnly);
     QVERIFY2(seen.feedbackAfterTyping, "typing changed the feedback text");
 
