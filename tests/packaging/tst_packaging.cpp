@@ -50,6 +50,7 @@ private slots:
     void themeIcon_data();
     void themeIcon();
     void scalableIconIsSvg();
+    void manualPageNamesTheVersion();
 };
 
 void PackagingTest::validatorAccepts_data()
@@ -160,6 +161,22 @@ void PackagingTest::scalableIconIsSvg()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     // The letter and its shadow.
     QCOMPARE(paths, 2);
+}
+
+// The page's header and footer name the version that it describes.
+void PackagingTest::manualPageNamesTheVersion()
+{
+    QFile page(packagingDir + QStringLiteral("/quibron.1"));
+    QVERIFY2(page.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(page.fileName()));
+    QString title;
+    while (!page.atEnd() && title.isEmpty()) {
+        const QString line = QString::fromUtf8(page.readLine()).trimmed();
+        if (line.startsWith(QLatin1String(".TH ")))
+            title = line;
+    }
+    QVERIFY2(title.startsWith(QLatin1String(".TH QUIBRON 1 ")), qPrintable(title));
+    QVERIFY2(title.contains(QStringLiteral("\"%1 %2\"").arg(productName, productVersion)),
+             qPrintable(title));
 }
 
 QTEST_GUILESS_MAIN(PackagingTest)
