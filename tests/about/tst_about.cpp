@@ -1,5 +1,6 @@
 #include "about.h"
 #include "applicationidentity.h"
+#include "imagecompare.h"
 #include "mainwindow.h"
 #include "quibron.h"
 #include "testhome.h"
@@ -16,14 +17,6 @@
 #include <functional>
 
 namespace {
-
-// A pixmap keeps its pixels premultiplied. Both sides of a comparison go to that format, where
-// premultiplying is exact integer arithmetic; going back to straight alpha rounds differently
-// from one CPU to another.
-QImage premultipliedOf(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 // What the user saw of one About dialog while it ran.
 struct Seen
@@ -167,6 +160,9 @@ void AboutTest::showsVersionAndFeedback()
     QVERIFY(productWebAddress.startsWith(QLatin1String("https://")) ||
             productWebAddress.startsWith(QLatin1String("http://")));
     QCOMPARE(QCoreApplication::organizationDomain(), productWebAddress);
+    // Wayland compositors match the window to its desktop entry by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), productId);
+    QCOMPARE(QCoreApplication::applicationVersion(), productVersion);
     QVERIFY(seen.readOnly);
     QVERIFY2(seen.feedbackAfterTyping, "typing changed the feedback text");
 

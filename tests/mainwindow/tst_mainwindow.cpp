@@ -1,5 +1,6 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "imagecompare.h"
 #include "fixtures.h"
 #include "fontlistwidget.h"
 #include "mainwindow.h"
@@ -20,14 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A pixmap keeps its pixels premultiplied. Both sides of a comparison go to that format, where
-// premultiplying is exact integer arithmetic; going back to straight alpha rounds differently
-// from one CPU to another.
-QImage premultipliedOf(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 QImage imageOf(const QIcon &icon)
 {
@@ -288,9 +281,18 @@ void MainWindowTest::embeddedImage_data()
         const char *name;
         QSize pixels;
     } images[] = {
-        {"logo32.png", QSize(32, 32)},     {"quib200.png", QSize(200, 230)},
-        {"quiblogo.png", QSize(430, 112)}, {"ttfont.png", QSize(32, 32)},
-        {"fileopen.png", QSize(32, 32)},   {"exit.png", QSize(32, 32)},
+        {"logo32.png", QSize(32, 32)},
+        {"quib200.png", QSize(200, 230)},
+        {"quiblogo.png", QSize(430, 112)},
+        {"ttfont.png", QSize(32, 32)},
+        {"fileopen.png", QSize(32, 32)},
+        {"exit.png", QSize(32, 32)},
+        // For screens of device pixel ratio 2.
+        {"logo32@2x.png", QSize(64, 64)},
+        {"quib200@2x.png", QSize(400, 460)},
+        {"ttfont@2x.png", QSize(64, 64)},
+        {"fileopen@2x.png", QSize(64, 64)},
+        {"exit@2x.png", QSize(64, 64)},
     };
     for (const char *folder : {"win", "mac"}) {
         for (const auto &image : images) {
@@ -329,13 +331,13 @@ void MainWindowTest::embeddedImage()
     QCOMPARE(image.size(), pixels);
     QVERIFY(image.hasAlphaChannel());
 
-    // Only the folder icon differs between the two folders.
+    // Only the folder icons differ between the two folders.
     const QString other =
         folder == QLatin1String("win") ? QStringLiteral("mac") : QStringLiteral("win");
     QFile twin(QStringLiteral(":/images/%1/%2").arg(other, name));
     QVERIFY(twin.open(QIODevice::ReadOnly));
     const bool identical = twin.readAll() == bytes;
-    QCOMPARE(identical, name != QLatin1String("fileopen.png"));
+    QCOMPARE(identical, !name.startsWith(QLatin1String("fileopen")));
 }
 
 void MainWindowTest::quitClosesWindowAndEndsEventLoop()
