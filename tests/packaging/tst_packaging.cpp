@@ -1,4 +1,5 @@
 #include "quibron.h"
+#include "testhome.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -179,5 +180,5 @@ void PackagingTest::manualPageNamesTheVersion()
              qPrintable(title));
 }
 
-QTEST_GUILESS_MAIN(PackagingTest)
+QUIBRON_TEST_GUILESS_MAIN(PackagingTest)
 #include "tst_packaging.moc"
