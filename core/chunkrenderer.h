@@ -35,11 +35,11 @@ public:
     // The pieces that the text is drawn in: at most ten characters each, never splitting a
     // character outside the Basic Multilingual Plane; an empty text is one empty piece.
     static QStringList chunksOf(const QString &text);
+
+private:
     // The bytes that GD is given for a piece of text: UTF-8, with every "&" written as a
     // character reference so that GD shows exactly what was typed.
     static QByteArray gdText(const QString &chunk);
-
-private:
     QByteArray fail(const QString &reason);
 
     QString fontPath;

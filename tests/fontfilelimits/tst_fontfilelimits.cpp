@@ -1,4 +1,5 @@
 #include "fontfilelimits.h"
+#include "testhome.h"
 
 #include <QTest>
 
@@ -52,5 +53,5 @@ void TestFontFileLimits::oversizedType1()
     QCOMPARE(FontFileLimits::isOversizedType1(firstBytes, size), oversized);
 }
 
-QTEST_APPLESS_MAIN(TestFontFileLimits)
+QUIBRON_TEST_GUILESS_MAIN(TestFontFileLimits)
 #include "tst_fontfilelimits.moc"

@@ -1,5 +1,7 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
+#include "testhome.h"
 
 #include "freetypelibrary.h"
 #include "listrows.h"
@@ -129,12 +131,8 @@ private slots:
 
 void TestFontListWidget::initTestCase()
 {
-    // Every fill writes to the settings store; only the private one that ctest sets up may take it.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-        QSKIP("Run through ctest, which gives the test a settings store of its own");
     setApplicationIdentity();
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+    QUIBRON_REQUIRE_FONT_FILES();
 }
 
 void TestFontListWidget::init()
@@ -546,5 +544,5 @@ void TestFontListWidget::showsFileNameToolTipAsItIs()
     QTRY_VERIFY(!QToolTip::isVisible());
 }
 
-QTEST_MAIN(TestFontListWidget)
+QUIBRON_TEST_MAIN(TestFontListWidget)
 #include "tst_fontlistwidget.moc"

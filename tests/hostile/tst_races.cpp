@@ -1,4 +1,6 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
+#include "testhome.h"
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
@@ -121,6 +123,7 @@ private:
 
 void TestRaces::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     qunsetenv("SystemRoot");
     {
@@ -244,5 +247,5 @@ void TestRaces::installSurvivesChangingSource()
     qInfo("%d installed, %d refused", installed, refused);
 }
 
-QTEST_MAIN(TestRaces)
+QUIBRON_TEST_MAIN(TestRaces)
 #include "tst_races.moc"

@@ -1,4 +1,6 @@
+#include "fixtures.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,7 @@ private slots:
 
 void TestHostileSettings::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     QVERIFY(QFile::exists(QStringLiteral(QUIBRON_SETTINGS_PROBE)));
 }
 
@@ -270,5 +273,5 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues()
     }
 }
 
-QTEST_MAIN(TestHostileSettings)
+QUIBRON_TEST_MAIN(TestHostileSettings)
 #include "tst_hostilesettings.moc"

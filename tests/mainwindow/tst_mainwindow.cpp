@@ -1,9 +1,12 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "imagecompare.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
 #include "mainwindow.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "testhome.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,20 +22,16 @@
 
 namespace {
 
-QImage argbOf(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 QImage imageOf(const QIcon &icon)
 {
-    return argbOf(icon.pixmap(QSize(32, 32)).toImage());
+    return premultipliedOf(icon.pixmap(QSize(32, 32)).toImage());
 }
 
-// The mean colour of the pixels that are at least half opaque.
+// The mean colour of the pixels that are at least half opaque, read from the image as stored:
+// straight alpha, as the PNG files keep it.
 QColor meanOpaqueColour(const QImage &image)
 {
-    const QImage argb = argbOf(image);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     qint64 red = 0, green = 0, blue = 0, count = 0;
     for (int y = 0; y < argb.height(); ++y) {
         for (int x = 0; x < argb.width(); ++x) {
@@ -82,6 +81,7 @@ private:
 
 void MainWindowTest::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
 
     // Two fonts in each list, so that Tab has somewhere to go inside a list.
@@ -243,8 +243,8 @@ void MainWindowTest::folderButtonShowsWinFolderImage()
 {
     MainWindow window;
     const QImage shown = imageOf(window.getUi()->fontFolderButton->icon());
-    const QImage win = argbOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
-    const QImage mac = argbOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
+    const QImage win = premultipliedOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
+    const QImage mac = premultipliedOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
     QVERIFY(!win.isNull());
     QVERIFY(win != mac);
     QCOMPARE(shown, win);
@@ -253,7 +253,7 @@ void MainWindowTest::folderButtonShowsWinFolderImage()
 void MainWindowTest::windowIconIsTheLogo()
 {
     MainWindow window;
-    const QImage logo = argbOf(QImage(imageDir + QStringLiteral("/logo32.png")));
+    const QImage logo = premultipliedOf(QImage(imageDir + QStringLiteral("/logo32.png")));
     QVERIFY(!logo.isNull());
     QCOMPARE(imageOf(window.windowIcon()), logo);
 }
@@ -281,9 +281,18 @@ void MainWindowTest::embeddedImage_data()
         const char *name;
         QSize pixels;
     } images[] = {
-        {"logo32.png", QSize(32, 32)},     {"quib200.png", QSize(200, 230)},
-        {"quiblogo.png", QSize(430, 112)}, {"ttfont.png", QSize(32, 32)},
-        {"fileopen.png", QSize(32, 32)},   {"exit.png", QSize(32, 32)},
+        {"logo32.png", QSize(32, 32)},
+        {"quib200.png", QSize(200, 230)},
+        {"quiblogo.png", QSize(430, 112)},
+        {"ttfont.png", QSize(32, 32)},
+        {"fileopen.png", QSize(32, 32)},
+        {"exit.png", QSize(32, 32)},
+        // For screens of device pixel ratio 2.
+        {"logo32@2x.png", QSize(64, 64)},
+        {"quib200@2x.png", QSize(400, 460)},
+        {"ttfont@2x.png", QSize(64, 64)},
+        {"fileopen@2x.png", QSize(64, 64)},
+        {"exit@2x.png", QSize(64, 64)},
     };
     for (const char *folder : {"win", "mac"}) {
         for (const auto &image : images) {
@@ -322,13 +331,13 @@ void MainWindowTest::embeddedImage()
     QCOMPARE(image.size(), pixels);
     QVERIFY(image.hasAlphaChannel());
 
-    // Only the folder icon differs between the two folders.
+    // Only the folder icons differ between the two folders.
     const QString other =
         folder == QLatin1String("win") ? QStringLiteral("mac") : QStringLiteral("win");
     QFile twin(QStringLiteral(":/images/%1/%2").arg(other, name));
     QVERIFY(twin.open(QIODevice::ReadOnly));
     const bool identical = twin.readAll() == bytes;
-    QCOMPARE(identical, name != QLatin1String("fileopen.png"));
+    QCOMPARE(identical, !name.startsWith(QLatin1String("fileopen")));
 }
 
 void MainWindowTest::quitClosesWindowAndEndsEventLoop()
@@ -350,5 +359,5 @@ void MainWindowTest::quitClosesWindowAndEndsEventLoop()
     QVERIFY(!window.isVisible());
 }
 
-QTEST_MAIN(MainWindowTest)
+QUIBRON_TEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"

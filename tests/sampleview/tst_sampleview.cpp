@@ -1,4 +1,6 @@
+#include "fixtures.h"
 #include "sampleview.h"
+#include "testhome.h"
 
 #include "chunkrenderer.h"
 #include "quibron.h"
@@ -91,7 +93,9 @@ int largestDifference(const QImage &a, const QImage &b)
     return largest;
 }
 
-// The mascot at its natural size over the viewport's background.
+// The mascot at its natural size over the viewport's background, blended the way the view's
+// grab blends it (the same pixmap onto an RGB32 image), so that it matches to the last bit on
+// whatever CPU: a faded, shifted or missing mascot shows as a difference.
 QImage mascotOver(const QColor &background)
 {
     const QPixmap picture(imageDir + QStringLiteral("/quib200.png"));
@@ -107,9 +111,6 @@ QColor backgroundOf(const SampleView &view)
     return view.viewport()->palette().color(view.viewport()->backgroundRole());
 }
 
-// Blending the mascot's edges into a pixmap or into an image may round differently.
-constexpr int blendTolerance = 2;
-
 } // namespace
 
 class TestSampleView : public QObject
@@ -117,6 +118,7 @@ class TestSampleView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void chunkLayout_data();
     void chunkLayout();
     void surrogatePairStaysWhole_data();
@@ -133,6 +135,11 @@ private slots:
     void entitiesDrawnAsTyped();
     void type1Font();
 };
+
+void TestSampleView::initTestCase()
+{
+    QUIBRON_REQUIRE_FONT_FILES();
+}
 
 void TestSampleView::chunkLayout_data()
 {
@@ -248,7 +255,7 @@ void TestSampleView::unusableFontReportsEveryChunk()
     const QImage corner = image.copy(
         QRect(QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
               mascotSize));
-    QVERIFY(largestDifference(corner, mascotOver(backgroundOf(*view))) <= blendTolerance);
+    QCOMPARE(largestDifference(corner, mascotOver(backgroundOf(*view))), 0);
 }
 
 // GD would take the part after the ";" for another font to try.
@@ -303,8 +310,7 @@ void TestSampleView::noFontChosenDrawsOnlyMascot()
     const QRect mascotPlace(
         QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
         mascotSize);
-    QVERIFY(largestDifference(image.copy(mascotPlace), mascotOver(backgroundOf(*view))) <=
-            blendTolerance);
+    QCOMPARE(largestDifference(image.copy(mascotPlace), mascotOver(backgroundOf(*view))), 0);
     QImage outside = image;
     QPainter(&outside).fillRect(mascotPlace, Qt::white);
     QVERIFY(inkBounds(outside, outside.rect()).isEmpty());
@@ -342,7 +348,7 @@ void TestSampleView::mascotInSmallViewport()
                         mascot.rect().bottomRight());
     QPainter(&expected).drawImage(viewport.width() - visible.width(),
                                   viewport.height() - visible.height(), mascot.copy(visible));
-    QVERIFY(largestDifference(image, expected) <= blendTolerance);
+    QCOMPARE(largestDifference(image, expected), 0);
 }
 
 void TestSampleView::textOutsideLatin1_data()
@@ -418,5 +424,5 @@ void TestSampleView::type1Font()
     QVERIFY(inkBounds(image, band(image, 1)).isEmpty());
 }
 
-QTEST_MAIN(TestSampleView)
+QUIBRON_TEST_MAIN(TestSampleView)
 #include "tst_sampleview.moc"

@@ -1,6 +1,8 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "mainwindow.h"
+#include "testhome.h"
 
 #include "fontlistwidget.h"
 #include "quibron.h"
@@ -80,6 +82,7 @@ private:
 
 void TestSelection::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     QVERIFY(root.isValid());
 
@@ -379,5 +382,5 @@ void TestSelection::settingsWrittenOnClose()
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Kept text"));
 }
 
-QTEST_MAIN(TestSelection)
+QUIBRON_TEST_MAIN(TestSelection)
 #include "tst_selection.moc"

@@ -1,4 +1,6 @@
+#include "testhome.h"
 #include "trace.h"
+#include "tracecapture.h"
 
 #include "testfiles.h"
 
@@ -31,36 +33,6 @@ const QString banner = QStringLiteral("====================");
 const QRegularExpression
     stampPattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}->"));
 constexpr int stampLength = 25;
-
-// Collects every console message while it lives; messages may come from several threads.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        QMutexLocker locker(&lock);
-        messages.clear();
-        previous = qInstallMessageHandler(&collect);
-    }
-    ~ConsoleCapture() { qInstallMessageHandler(previous); }
-
-    QStringList taken() const
-    {
-        QMutexLocker locker(&lock);
-        return messages;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker locker(&lock);
-        messages.append(message);
-    }
-
-    static inline QMutex lock;
-    static inline QStringList messages;
-    QtMessageHandler previous = nullptr;
-};
 
 // The trace lines of a log file, each checked for its time stamp and stripped of it.
 QStringList logLines(const QString &path)
@@ -245,10 +217,10 @@ void TraceTest::dispatch()
     Trace state(dir.filePath(QStringLiteral("log")), status, QStringLiteral("normal"), filter);
     QStringList messages;
     {
-        ConsoleCapture capture;
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
         QMutexLocker locker(&state.mutex);
         state.dispatch(label, value, kind);
-        messages = capture.taken();
+        messages = capture.lines();
     }
     QCOMPARE(messages, console);
     QCOMPARE(logLines(dir.filePath(QStringLiteral("log.log"))), log);
@@ -320,9 +292,9 @@ void TraceTest::formatting()
     QFETCH(TraceCall, call);
     QFETCH(QStringList, console);
 
-    ConsoleCapture capture;
+    const TraceCapture capture(TraceCapture::ConsoleOnly);
     call();
-    QCOMPARE(capture.taken(), console);
+    QCOMPARE(capture.lines(), console);
 }
 
 // Other threads trace while a list is traced; the list's lines must still stand together.
@@ -336,7 +308,7 @@ void TraceTest::listLinesStayTogether()
 
     QStringList messages;
     {
-        ConsoleCapture capture;
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
         std::atomic<bool> stop{false};
         std::unique_ptr<QThread> threads[2];
         for (auto &thread : threads) {
@@ -346,14 +318,14 @@ void TraceTest::listLinesStayTogether()
             }));
             thread->start();
         }
-        while (capture.taken().isEmpty())
+        while (capture.lines().isEmpty())
             QThread::yieldCurrentThread();
         for (int i = 0; i < lists; ++i)
             trace("list", list, "!R");
         stop = true;
         for (auto &thread : threads)
             thread->wait();
-        messages = capture.taken();
+        messages = capture.lines();
     }
 
     int found = 0;
@@ -490,11 +462,11 @@ void TraceTest::missingFolderLosesLinesQuietly()
 
     QStringList messages;
     {
-        ConsoleCapture capture;
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
         QMutexLocker locker(&state.mutex);
         state.dispatch(QStringLiteral("x"), QStringLiteral("first"), QStringLiteral("FR"));
         state.dispatch(QStringLiteral("x"), QStringLiteral("second"), QStringLiteral("FR"));
-        messages = capture.taken();
+        messages = capture.lines();
     }
     QCOMPARE(messages, QStringList());
     QVERIFY(!QFileInfo::exists(folder));
@@ -621,5 +593,5 @@ void TraceTest::settingsReadBeforeMain()
         QCOMPARE(logLines(QDir(work).filePath(logName)), log + log);
 }
 
-QTEST_GUILESS_MAIN(TraceTest)
+QUIBRON_TEST_GUILESS_MAIN(TraceTest)
 #include "tst_trace.moc"

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "windowplacement.h"
 
 #include <QList>
@@ -62,10 +63,10 @@ void TestWindowPlacement::topEdgeMustBeOnAScreen_data()
     QTest::newRow("above the screen left of the origin")
         << three << QPoint(-1000, 40) << 862 << false;
 
-    // The sums would wrap around in int.
-    const QRect farRight(intMax - 599, 0, 600, 600);
+    // The sums would wrap around in int. (Given by its corners: QRect's own sum would wrap.)
+    const QRect farRight(QPoint(intMax - 599, 0), QPoint(intMax - 1, 599));
     QTest::newRow("screen at the end of int")
-        << QList<QRect>{farRight} << QPoint(intMax - 1000, 10) << 862 << true;
+        << QList<QRect>{farRight} << QPoint(intMax - 300, 10) << 862 << true;
     QTest::newRow("far right of every screen") << one << QPoint(intMax, 100) << intMax << false;
     QTest::newRow("far left of every screen") << one << QPoint(intMin, 100) << intMax << false;
     QTest::newRow("far below every screen") << one << QPoint(100, intMax) << 862 << false;
@@ -82,5 +83,5 @@ void TestWindowPlacement::topEdgeMustBeOnAScreen()
     QCOMPARE(WindowPlacement::isReachable(pos, width, areas), reachable);
 }
 
-QTEST_GUILESS_MAIN(TestWindowPlacement)
+QUIBRON_TEST_GUILESS_MAIN(TestWindowPlacement)
 #include "tst_windowplacement.moc"
