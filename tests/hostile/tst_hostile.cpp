@@ -4,6 +4,8 @@
 #include "watchdog.h"
 
 #include "chunkrenderer.h"
+#include "fontfilelimits.h"
+#include "fontfolderscanner.h"
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
@@ -22,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <set>
@@ -386,6 +391,8 @@ private slots:
     void specialEntryIsListedAndDrawnSafely_data();
     void specialEntryIsListedAndDrawnSafely();
     void hostileFolderIsListedWhole();
+    void unreadableEntryIsListedWithoutBeingRead_data();
+    void unreadableEntryIsListedWithoutBeingRead();
     void everyDamagedFileDrawsOrReports_data();
     void everyDamagedFileDrawsOrReports();
 
@@ -537,6 +544,74 @@ void TestHostile::specialEntryIsListedAndDrawnSafely()
         // Nothing here is a font: every chunk fails.
         QCOMPARE(reportedChunks, ChunkRenderer::chunksOf(sampleText).size());
     }
+}
+
+void TestHostile::unreadableEntryIsListedWithoutBeingRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("decoy");
+    // FreeType's error for the entry, or 0 for whatever FreeType says.
+    QTest::addColumn<int>("error");
+
+    const QByteArray pfa("%!PS-AdobeFont-1.0: Foo 001\n");
+    const qint64 fourGiB = qint64(4) << 30;
+    const qint64 pastBound = FontFileLimits::maxType1Size + 1;
+    // Sparse: FreeType would read all of it, for seconds and gigabytes, before giving up.
+    QTest::newRow("4 GiB PFA") << QStringLiteral("ps.pfa") << pfa << fourGiB << QString()
+                               << int(FT_Err_Array_Too_Large);
+    QTest::newRow("4 GiB PFA named .ttf")
+        << QStringLiteral("ps.ttf") << pfa << fourGiB << QString() << int(FT_Err_Array_Too_Large);
+    QTest::newRow("4 GiB FontType1")
+        << QStringLiteral("ft.PFA") << QByteArray("%!FontType1-1.0: Foo 001\n") << fourGiB
+        << QString() << int(FT_Err_Array_Too_Large);
+    QTest::newRow("real PFB grown past the bound")
+        << QStringLiteral("grown.pfb") << readFile(QStringLiteral(QUIBRON_TEST_FONT_PFB))
+        << pastBound << QString() << int(FT_Err_Array_Too_Large);
+    // Given a path, FreeType looks for a Macintosh resource fork in files beside a file it
+    // cannot read, and a FIFO there would hold it for good.
+    QTest::newRow("FIFO as ._name beside a broken font")
+        << QStringLiteral("b.ttf") << QByteArray("not a font") << qint64(10)
+        << QStringLiteral("._b.ttf") << 0;
+    QTest::newRow("FIFO as resource.frk/name beside a broken font")
+        << QStringLiteral("b.ttf") << QByteArray("not a font") << qint64(10)
+        << QStringLiteral("resource.frk/b.ttf") << 0;
+}
+
+void TestHostile::unreadableEntryIsListedWithoutBeingRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+    QFETCH(QString, decoy);
+    QFETCH(int, error);
+
+    QTemporaryDir folder(temporary.filePath(QStringLiteral("entry-XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(start) == start.size());
+        QVERIFY(file.resize(size));
+    }
+    if (!decoy.isEmpty()) {
+        QVERIFY(dir.mkpath(QFileInfo(decoy).path()));
+        if (!makeFifo(dir.filePath(decoy)))
+            QSKIP("This platform has no named pipes");
+    }
+
+    const QList<FontEntry> entries = FontFolderScanner().scan(dir.path());
+    QCOMPARE(entries.size(), 1);
+    QVERIFY(!entries.first().isReadable());
+    if (error != 0)
+        QCOMPARE(entries.first().openError, error);
+
+    FontListWidget list;
+    list.fill(dir.path());
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.item(0)->text(), name + QStringLiteral(" (cannot be read)"));
+    QCOMPARE(list.item(0)->data(FontListWidget::FontPathRole).toString(), listedPath(dir, name));
 }
 
 void TestHostile::hostileFolderIsListedWhole()
