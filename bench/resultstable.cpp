@@ -136,8 +136,9 @@ void ResultsTable::printScan(std::ostream &out) const
     char line[200];
     out << "\nFolder scan: time per entry, medians over "
         << repetitionsOf(scanName(scanKinds[0], scanSizes[0])) << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-9s %7s %12s %14s %10s   %s\n", "folder", "entries", "fill",
-                  "bare FreeType", "fill/bare", "target");
+    std::snprintf(line, sizeof line, "%-9s %7s %12s %14s %12s %10s %12s   %s\n", "folder",
+                  "entries", "fill", "bare FreeType", "via stream", "fill/bare", "fill/stream",
+                  "target");
     out << line;
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
@@ -146,11 +147,13 @@ void ResultsTable::printScan(std::ostream &out) const
             const bool targeted = entries == scanSizes[std::size(scanSizes) - 1];
             const double target =
                 kind == GeneratedFontFolder::Kind::Mixed ? mixedScanTarget : trueTypeScanTarget;
-            std::snprintf(line, sizeof line, "%-9s %7d %12s %14s %10s   %s\n",
+            std::snprintf(line, sizeof line, "%-9s %7d %12s %14s %12s %10s %12s   %s\n",
                           GeneratedFontFolder::kindName(kind), entries,
                           timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
                           timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
+                          timeText(perEntry(medianCounter(name, "stream_s"), entries)).c_str(),
                           ratioText(fillRatio).c_str(),
+                          ratioText(medianCounter(name, "fill_per_stream")).c_str(),
                           targeted ? verdict(fillRatio, target).c_str() : "");
             out << line;
         }

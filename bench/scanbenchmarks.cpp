@@ -2,7 +2,11 @@
 #include "fontlistwidget.h"
 #include "freetypeface.h"
 #include "freetypelibrary.h"
+#include "freetypestream.h"
+#include "regularfile.h"
 #include "sidebyside.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +26,26 @@ int openFacesOnly(const GeneratedFontFolder &folder)
     return unreadable;
 }
 
+// The same through the fill's own way of reading: one checked open of each file and FreeType
+// reading it through a stream of positioned reads, never a mapping. What it costs beyond the
+// mapping is what a file changed underneath costs no longer: a SIGBUS.
+int openFacesThroughStreams(const GeneratedFontFolder &folder)
+{
+    int unreadable = 0;
+    const FreeTypeLibrary library;
+    for (const QByteArray &file : folder.files()) {
+        RegularFile input(QFile::decodeName(file), RegularFile::Mode::Read);
+        FreeTypeStream stream(input);
+        const FreeTypeFace face(library.get(), stream.openArgs());
+        if (!input || !face)
+            ++unreadable;
+    }
+    return unreadable;
+}
+
 // FontListWidget::fill on a shown list, as when the user picks a folder, so that every insertion
-// reaches a live view; beside it, in the same rounds, FreeType alone on the same files. The
+// reaches a live view; beside it, in the same rounds, FreeType alone on the same files, by path
+// and through streams. The
 // layout and paint that a fill leaves to the event loop run untimed after each round, so that
 // every fill starts from a settled, full list, as in the program.
 void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind, int entries)
@@ -43,7 +65,8 @@ void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind,
 
     int unreadable = 0;
     SideBySide steps({{"fill", [&] { list.fill(folder.path()); }},
-                      {"bare", [&] { unreadable += openFacesOnly(folder); }}});
+                      {"bare", [&] { unreadable += openFacesOnly(folder); }},
+                      {"stream", [&] { unreadable += openFacesThroughStreams(folder); }}});
     for (auto _ : state) {
         state.SetIterationTime(steps.runRound());
         processPendingEvents();
