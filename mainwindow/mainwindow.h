@@ -3,12 +3,15 @@
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 
+class FontListWidget;
 class QCloseEvent;
 class QContextMenuEvent;
 class QErrorMessage;
+class QEvent;
 class QListWidgetItem;
 
 // The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
@@ -37,10 +40,14 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readSettings();
     void writeSettings();
+    void showFontOf(FontListWidget *list);
+    void showCurrentItemOf(FontListWidget *list);
+    FontListWidget *selectedList() const;
     void showError(const QString &message);
     void showNextError();
 
@@ -49,5 +56,10 @@ private:
     // The message that errorMessage shows now (empty when hidden) and those waiting behind it.
     QString shownError;
     QStringList waitingErrors;
+    // The item whose font the view was last given, and the font path and text it draws; the
+    // messages of the sample view already shown for that drawing.
+    QPersistentModelIndex shownItem;
+    QStringList shownDrawing;
+    QStringList drawingErrors;
     Ui_MainWindow ui;
 };
