@@ -124,6 +124,8 @@ private slots:
     void errorShownAsTyped();
     void distinctErrorsWaitTheirTurn();
     void repeatedPaintErrorShownOnce();
+    void dismissedDrawingErrorStaysDismissed_data();
+    void dismissedDrawingErrorStaysDismissed();
     void firstStartDefaults();
     void settingsWrittenOnClose_data();
     void settingsWrittenOnClose();
@@ -485,6 +487,69 @@ void TestSelection::repeatedPaintErrorShownOnce()
         ui->textEdit->viewport()->repaint();
     QVERIFY(errors.count() >= 80);
     QCOMPARE(pressesUntilClosed(dialog), 1);
+}
+
+void TestSelection::dismissedDrawingErrorStaysDismissed_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("shownAgain");
+
+    QTest::newRow("window painted again") << QStringList() << false;
+    QTest::newRow("the same font clicked again")
+        << QStringList{QStringLiteral("click installed 0")} << false;
+    QTest::newRow("sample text changed") << QStringList{QStringLiteral("type")} << true;
+    QTest::newRow("another font picked, then this one")
+        << QStringList{QStringLiteral("click installed 1"), QStringLiteral("click installed 0")}
+        << true;
+}
+
+// OK on the error dialog gives the window back its focus, and the window paints the sample
+// again, which fails again: the message comes back only for a drawing the user has not seen
+// fail, and every failure is still traced.
+void TestSelection::dismissedDrawingErrorStaysDismissed()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, shownAgain);
+
+    QTemporaryDir brokenRoot;
+    QVERIFY(brokenRoot.isValid());
+    QVERIFY(QDir(brokenRoot.path()).mkdir(QStringLiteral("Fonts")));
+    QRandomGenerator random(7);
+    QVERIFY(writeFile(brokenRoot.filePath(QStringLiteral("Fonts/a-noise.ttf")),
+                      randomBytes(4096, random)));
+    QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
+                        brokenRoot.filePath(QStringLiteral("Fonts/b-good.ttf"))));
+    qputenv("SystemRoot", QFile::encodeName(brokenRoot.path()));
+    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    QVERIFY(showActive(window));
+    auto *dialog = window.findChild<QErrorMessage *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    const QString message = shownText(dialog);
+    QVERIFY(!message.isEmpty());
+    dialog->accept();
+    QCoreApplication::processEvents();
+    QVERIFY(!dialog->isVisible());
+
+    QStringList traced;
+    {
+        const TraceCapture errors(QStringLiteral("error(): "));
+        QVERIFY(showActive(window));
+        for (const QString &step : steps)
+            QVERIFY2(play(window, step), qPrintable(step));
+        ui->textEdit->viewport()->repaint();
+        QCoreApplication::processEvents();
+        traced = errors.lines();
+    }
+    QVERIFY(traced.contains(QStringLiteral("error(): ") + message));
+    QCOMPARE(dialog->isVisible(), shownAgain);
+    if (shownAgain) {
+        QCOMPARE(shownText(dialog), message);
+        QCOMPARE(pressesUntilClosed(dialog), 1);
+    }
 }
 
 void TestSelection::firstStartDefaults()
