@@ -77,7 +77,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     ui.setupUi(this);
     setWindowIcon(QIcon(imageDir + QStringLiteral("/logo32.png")));
     ui.fontFolderButton->setIcon(QIcon(imageDir + QStringLiteral("/fileopen.png")));
-    ui.action_Quit->setShortcut(QKeySequence::Quit);
+    // The desktop's Quit key; Windows' key scheme (Qt's offscreen platform's too) has none, and
+    // Ctrl+Q is the one users know from elsewhere.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    ui.action_Quit->setShortcuts(
+        quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quitKeys);
 
     // Screen readers would otherwise call the button nothing and the upper list "Installed
     // Fonts", after the label whose mnemonic leads there.

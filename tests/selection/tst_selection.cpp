@@ -567,17 +567,18 @@ void TestSelection::firstStartDefaults()
 
 void TestSelection::settingsWrittenOnClose_data()
 {
-    QTest::addColumn<bool>("byQuit");
+    QTest::addColumn<QString>("how");
 
-    QTest::newRow("window closed") << false;
-    QTest::newRow("File, Quit") << true;
+    QTest::newRow("window closed") << QStringLiteral("close");
+    QTest::newRow("File, Quit") << QStringLiteral("menu");
+    QTest::newRow("Ctrl+Q") << QStringLiteral("key");
 }
 
 // Nothing is stored while the window is open; closing stores the four values, and the next
 // window starts from them.
 void TestSelection::settingsWrittenOnClose()
 {
-    QFETCH(bool, byQuit);
+    QFETCH(QString, how);
 
     {
         MainWindow window;
@@ -594,8 +595,10 @@ void TestSelection::settingsWrittenOnClose()
         for (const char *key : {"pos", "size", "lastFolder", "sampleText"})
             QVERIFY2(!before.contains(QLatin1String(key)), key);
 
-        if (byQuit)
+        if (how == QLatin1String("menu"))
             ui->action_Quit->trigger();
+        else if (how == QLatin1String("key"))
+            QTest::keyClick(ui->sampleText, Qt::Key_Q, Qt::ControlModifier);
         else
             QVERIFY(window.close());
         QVERIFY(!window.isVisible());
