@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -122,12 +123,12 @@ struct MenuVisit
     QStringList entries;
     QPointer<QMenu> menu;
     QList<QPointer<QAction>> actions;
+    QPoint pos;
 };
 
-// Sends a context-menu event to the receiver and, once the menu runs, picks the entry with the
-// given text through the keyboard, or closes the menu when there is no such entry.
-MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pick = QString(),
-                         QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+// Opens a menu through open() and, once the menu runs, picks the entry with the given text
+// through the keyboard, or closes the menu when there is no such entry.
+MenuVisit runMenu(const std::function<void()> &open, const QString &pick = QString())
 {
     MenuVisit visit;
     QTimer driver;
@@ -138,6 +139,7 @@ MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pi
             return;
         visit.shown = true;
         visit.menu = menu;
+        visit.pos = menu->pos();
         QAction *chosen = nullptr;
         for (QAction *action : menu->actions()) {
             visit.entries << action->text();
@@ -153,10 +155,40 @@ MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pi
         }
     });
     driver.start(0);
-    QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
-    QApplication::sendEvent(receiver, &event);
+    open();
     return visit;
 }
+
+// Sends a context-menu event to the receiver and runs the menu as runMenu does.
+MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pick = QString(),
+                         QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+{
+    return runMenu(
+        [&] {
+            QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
+            QApplication::sendEvent(receiver, &event);
+        },
+        pick);
+}
+
+// The context-menu events that reach a widget.
+class ContextMenuWatcher : public QObject
+{
+public:
+    QList<QContextMenuEvent::Reason> reasons;
+    QList<QPoint> positions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            reasons << menuEvent->reason();
+            positions << menuEvent->pos();
+        }
+        return false;
+    }
+};
 
 bool menuAndActionsGone(const MenuVisit &visit)
 {
@@ -293,6 +325,8 @@ private slots:
     void contextMenuEntryRunsItsSlot_data();
     void contextMenuEntryRunsItsSlot();
     void contextMenuLeavesNothingBehind();
+    void shiftF10OpensTheMenuAsTheMenuKey_data();
+    void shiftF10OpensTheMenuAsTheMenuKey();
 };
 
 void TestInstallRemove::initTestCase()
@@ -825,6 +859,52 @@ void TestInstallRemove::contextMenuLeavesNothingBehind()
     QCOMPARE(window.findChildren<QAction *>().size(), windowActionsBefore);
     QCOMPARE(window.findChildren<QMenu *>().size(), windowMenusBefore);
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+}
+
+void TestInstallRemove::shiftF10OpensTheMenuAsTheMenuKey_data()
+{
+    QTest::addColumn<bool>("install");
+
+    QTest::newRow("installed list") << false;
+    QTest::newRow("not-installed list") << true;
+}
+
+// Shift+F10 is the keyboard's other context-menu key: the list gets the event that Qt gives it
+// for the Menu key, at the middle of the current item, and the menu opens there.
+void TestInstallRemove::shiftF10OpensTheMenuAsTheMenuKey()
+{
+    QFETCH(bool, install);
+
+    Fixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    QTRY_VERIFY(list->hasFocus());
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+
+    ContextMenuWatcher watcher;
+    list->installEventFilter(&watcher);
+    const MenuVisit visit =
+        runMenu([list] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); });
+    list->removeEventFilter(&watcher);
+
+    QVERIFY(visit.shown);
+    QCOMPARE(visit.entries,
+             QStringList{install ? QStringLiteral("Install") : QStringLiteral("Remove")});
+    QVERIFY(menuAndActionsGone(visit));
+    const QPoint middle = list->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(list->visualItemRect(list->item(1)).contains(middle));
+    QCOMPARE(watcher.reasons, QList<QContextMenuEvent::Reason>{QContextMenuEvent::Keyboard});
+    QCOMPARE(watcher.positions, QList<QPoint>{middle});
+    QCOMPARE(visit.pos, list->mapToGlobal(middle));
+    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
 }
 
 QTEST_MAIN(TestInstallRemove)
