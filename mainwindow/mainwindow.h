@@ -15,7 +15,7 @@ class QEvent;
 class QListWidgetItem;
 
 // The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
-// sample text drawn in whichever font is current.
+// sample text drawn in the font that the user picked last in either list.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -56,8 +56,9 @@ private:
     // The message that errorMessage shows now (empty when hidden) and those waiting behind it.
     QString shownError;
     QStringList waitingErrors;
-    // The item whose font the view was last given, and the font path and text it draws; the
-    // messages of the sample view already shown for that drawing.
+    // The item that the view showed last (its font, or nothing for an item without one), the
+    // font path and text that the view draws, and the sample view's messages already shown for
+    // that drawing.
     QPersistentModelIndex shownItem;
     QStringList shownDrawing;
     QStringList drawingErrors;
