@@ -4,6 +4,7 @@
 #include "listrows.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "sampleview.h"
 #include "testfiles.h"
 #include "trace.h"
 
@@ -325,6 +326,7 @@ private slots:
     void contextMenuEntryRunsItsSlot_data();
     void contextMenuEntryRunsItsSlot();
     void contextMenuLeavesNothingBehind();
+    void rightClickOnTheOtherListsCurrentItemDrawsItFirst();
     void shiftF10OpensTheMenuAsTheMenuKey_data();
     void shiftF10OpensTheMenuAsTheMenuKey();
 };
@@ -859,6 +861,44 @@ void TestInstallRemove::contextMenuLeavesNothingBehind()
     QCOMPARE(window.findChildren<QAction *>().size(), windowActionsBefore);
     QCOMPARE(window.findChildren<QMenu *>().size(), windowMenusBefore);
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+}
+
+// Back in a list whose current item is not the one drawn, a right click on that item offers
+// "Install" for it: it must be the drawn one by the time the menu shows.
+void TestInstallRemove::rightClickOnTheOtherListsCurrentItemDrawsItFirst()
+{
+    Fixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    FontListWidget *custom = f.ui().customListWidget;
+    FontListWidget *installed = f.ui().listWidget;
+    const auto click = [](FontListWidget *list, int row, Qt::MouseButton button) {
+        QTest::mouseClick(list->viewport(), button, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+        QCoreApplication::processEvents();
+    };
+    click(custom, 1, Qt::LeftButton);
+    click(installed, 0, Qt::LeftButton);
+    QCOMPARE(f.ui().textEdit->getFontPath(), f.font(QStringLiteral("a.ttf")));
+
+    click(custom, 1, Qt::RightButton);
+    QString drawnWhenShown;
+    const MenuVisit visit = runMenu([&] {
+        drawnWhenShown = f.ui().textEdit->getFontPath();
+        QContextMenuEvent event(
+            QContextMenuEvent::Mouse, custom->visualItemRect(custom->item(1)).center(),
+            custom->viewport()->mapToGlobal(custom->visualItemRect(custom->item(1)).center()));
+        QApplication::sendEvent(custom->viewport(), &event);
+    });
+
+    QCOMPARE(visit.entries, QStringList{QStringLiteral("Install")});
+    QCOMPARE(drawnWhenShown, f.sourceFont(QStringLiteral("d.pfb")));
+    QVERIFY(custom->currentItem()->isSelected());
+    QVERIFY(!installed->currentItem()->isSelected());
 }
 
 void TestInstallRemove::shiftF10OpensTheMenuAsTheMenuKey_data()
