@@ -3,6 +3,7 @@
 #include "freetypeface.h"
 #include "freetypelibrary.h"
 #include "quibron.h"
+#include "settingsstore.h"
 #include "trace.h"
 
 #include <QDir>
@@ -38,7 +39,8 @@ void FontListWidget::fill(const QString &folder)
 {
     trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
     const FreeTypeLibrary library;
-    QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
+    if (SettingsStore::usable(QStringLiteral("fill")))
+        QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
     clear();
 
     if (!library) {
