@@ -4,6 +4,7 @@
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "settingsstore.h"
 #include "systemfontfolder.h"
 #include "trace.h"
 #include "windowplacement.h"
@@ -24,6 +25,8 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+
+#include <optional>
 
 namespace {
 
@@ -410,14 +413,18 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 
 void MainWindow::readSettings()
 {
-    QSettings settings;
+    // A store that is not a regular file is not read: the defaults apply.
+    std::optional<QSettings> settings;
+    if (SettingsStore::usable(QStringLiteral("readSettings")))
+        settings.emplace();
+    auto stored = [&settings](const QString &key, const QVariant &fallback) {
+        return settings ? settings->value(key, fallback) : fallback;
+    };
     const QPoint defaultPos(200, 200);
-    const QPoint pos = settings.value(QStringLiteral("pos"), defaultPos).toPoint();
-    const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
-    ui.fontFolder->setText(
-        settings.value(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
-    ui.sampleText->setText(
-        settings.value(QStringLiteral("sampleText"), defaultSampleText).toString());
+    const QPoint pos = stored(QStringLiteral("pos"), defaultPos).toPoint();
+    const QSize size = stored(QStringLiteral("size"), QSize(400, 400)).toSize();
+    ui.fontFolder->setText(stored(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
+    ui.sampleText->setText(stored(QStringLiteral("sampleText"), defaultSampleText).toString());
     resize(size);
     // A place that no screen shows any more (a monitor unplugged since the last run) would keep
     // the window out of the user's reach.
@@ -426,6 +433,8 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
+    if (!SettingsStore::usable(QStringLiteral("writeSettings")))
+        return;
     QSettings settings;
     settings.setValue(QStringLiteral("pos"), pos());
     settings.setValue(QStringLiteral("size"), size());

@@ -15,12 +15,17 @@ class Trace
 public:
     // Reads "tracefile", "tracestatus", "tracemode" and "tracefilter" from a default-constructed
     // QSettings. The process-wide object does this during static initialisation, before any
-    // organization or application name is set.
+    // organization or application name is set. A store that is not a regular file is not read:
+    // the defaults apply, and a line of kind "R" says why.
     Trace();
     // The same facility with its settings given explicitly, so that tests can exercise every
     // status in one process.
     Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
           const QString &tracefilter);
+
+    // A trace setting's text as the store holds it: a list, as Qt reads an unquoted a,b, is
+    // joined again with commas, so that the value means what the file says.
+    static QString settingText(const QVariant &value);
 
     // The log file's name for a line written on the given day.
     QString logFileName(const QDate &date) const;
@@ -41,10 +46,16 @@ public:
 private:
     // tracestatus lowercased, worked out again only when tracestatus has changed since.
     const QString &loweredStatus();
+    // tracefilter lowercased and split into its entries, likewise worked out once: a filter is
+    // compared with every traced line and may be long.
+    const QStringList &loweredFilterEntries();
 
     QString statusSeen;
     QString statusLowered;
     bool statusKnown = false;
+    QString filterSeen;
+    QStringList filterEntries;
+    bool filterKnown = false;
 };
 
 // The process-wide trace state, constructed before main.
