@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
@@ -127,6 +128,7 @@ private slots:
     void versionShowsThroughBanner();
     void openingTwiceShowsTheSameAndLeavesNothing();
     void helpMenuOpensIt();
+    void darkDesktopKeepsTheWindowsColours();
 };
 
 void AboutTest::initTestCase()
@@ -250,6 +252,52 @@ void AboutTest::helpMenuOpensIt()
         window, [&version](About *dialog) { version = dialog->getUi()->versionTitle->text(); },
         [&window] { window.getUi()->action_About->trigger(); });
     QCOMPARE(version, QStringLiteral("Version: ") + productVersion);
+}
+
+// On a dark desktop the main window keeps its own light colours; the About dialog must show the
+// same, or the banner's dark version text sits on a dark background.
+void AboutTest::darkDesktopKeepsTheWindowsColours()
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette night;
+    const QColor black(30, 30, 30), pale(220, 220, 220);
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        night.setColor(role, black);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        night.setColor(role, pale);
+    QApplication::setPalette(night);
+
+    QPalette seen;
+    QImage grab;
+    QRect versionRect;
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        runAbout(window, [&](About *dialog) {
+            seen = dialog->getUi()->textEdit->palette();
+            versionRect = dialog->getUi()->versionTitle->geometry();
+            grab = premultipliedOf(dialog->grab().toImage());
+        });
+        QApplication::setPalette(desktop);
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+            QCOMPARE(seen.color(QPalette::Active, role),
+                     window.palette().color(QPalette::Active, role));
+    }
+
+    // As the user sees it: a light background beside the text area, dark text in the version.
+    QVERIFY(qGray(grab.pixel(grab.width() - 4, grab.height() / 2)) > 200);
+    int dark = 0;
+    for (int y = versionRect.top(); y <= versionRect.bottom(); ++y) {
+        for (int x = versionRect.left(); x <= versionRect.right(); ++x) {
+            if (qGray(grab.pixel(x, y)) < 100)
+                ++dark;
+        }
+    }
+    QVERIFY2(dark > 20, "no dark version text on the banner");
 }
 
 QUIBRON_TEST_MAIN(AboutTest)

@@ -4,6 +4,7 @@
 #include "installfixture.h"
 #include "listrows.h"
 #include "mainwindow.h"
+#include "sampleview.h"
 #include "testfiles.h"
 #include "testhome.h"
 
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // What a context menu showed while it ran, and guards that tell whether it outlived the handler.
@@ -25,12 +28,12 @@ struct MenuVisit
     QStringList entries;
     QPointer<QMenu> menu;
     QList<QPointer<QAction>> actions;
+    QPoint pos;
 };
 
-// Sends a context-menu event to the receiver and, once the menu runs, picks the entry with the
-// given text through the keyboard, or closes the menu when there is no such entry.
-MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pick = QString(),
-                         QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+// Opens a menu through open() and, once the menu runs, picks the entry with the given text
+// through the keyboard, or closes the menu when there is no such entry.
+MenuVisit runMenu(const std::function<void()> &open, const QString &pick = QString())
 {
     MenuVisit visit;
     QTimer driver;
@@ -41,6 +44,7 @@ MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pi
             return;
         visit.shown = true;
         visit.menu = menu;
+        visit.pos = menu->pos();
         QAction *chosen = nullptr;
         for (QAction *action : menu->actions()) {
             visit.entries << action->text();
@@ -56,10 +60,40 @@ MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pi
         }
     });
     driver.start(0);
-    QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
-    QApplication::sendEvent(receiver, &event);
+    open();
     return visit;
 }
+
+// Sends a context-menu event to the receiver and runs the menu as runMenu does.
+MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pick = QString(),
+                         QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+{
+    return runMenu(
+        [&] {
+            QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
+            QApplication::sendEvent(receiver, &event);
+        },
+        pick);
+}
+
+// The context-menu events that reach a widget.
+class ContextMenuWatcher : public QObject
+{
+public:
+    QList<QContextMenuEvent::Reason> reasons;
+    QList<QPoint> positions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            reasons << menuEvent->reason();
+            positions << menuEvent->pos();
+        }
+        return false;
+    }
+};
 
 bool menuAndActionsGone(const MenuVisit &visit)
 {
@@ -89,6 +123,9 @@ private slots:
     void contextMenuEntryRunsItsSlot_data();
     void contextMenuEntryRunsItsSlot();
     void contextMenuLeavesNothingBehind();
+    void rightClickOnTheOtherListsCurrentItemDrawsItFirst();
+    void shiftF10OpensTheMenuAsTheMenuKey_data();
+    void shiftF10OpensTheMenuAsTheMenuKey();
 };
 
 void TestContextMenu::initTestCase()
@@ -267,6 +304,90 @@ void TestContextMenu::contextMenuLeavesNothingBehind()
     QCOMPARE(window.findChildren<QAction *>().size(), windowActionsBefore);
     QCOMPARE(window.findChildren<QMenu *>().size(), windowMenusBefore);
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+}
+
+// Back in a list whose current item is not the one drawn, a right click on that item offers
+// "Install" for it: it must be the drawn one by the time the menu shows.
+void TestContextMenu::rightClickOnTheOtherListsCurrentItemDrawsItFirst()
+{
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    FontListWidget *custom = f.ui().customListWidget;
+    FontListWidget *installed = f.ui().listWidget;
+    const auto click = [](FontListWidget *list, int row, Qt::MouseButton button) {
+        QTest::mouseClick(list->viewport(), button, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+        QCoreApplication::processEvents();
+    };
+    click(custom, 1, Qt::LeftButton);
+    click(installed, 0, Qt::LeftButton);
+    QCOMPARE(f.ui().textEdit->fontPath(), f.font(QStringLiteral("a.ttf")));
+
+    click(custom, 1, Qt::RightButton);
+    QString drawnWhenShown;
+    const MenuVisit visit = runMenu([&] {
+        drawnWhenShown = f.ui().textEdit->fontPath();
+        QContextMenuEvent event(
+            QContextMenuEvent::Mouse, custom->visualItemRect(custom->item(1)).center(),
+            custom->viewport()->mapToGlobal(custom->visualItemRect(custom->item(1)).center()));
+        QApplication::sendEvent(custom->viewport(), &event);
+    });
+
+    QCOMPARE(visit.entries, QStringList{QStringLiteral("Install")});
+    QCOMPARE(drawnWhenShown, f.sourceFont(QStringLiteral("d.pfb")));
+    QVERIFY(custom->currentItem()->isSelected());
+    QVERIFY(!installed->currentItem()->isSelected());
+}
+
+void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey_data()
+{
+    QTest::addColumn<bool>("install");
+
+    QTest::newRow("installed list") << false;
+    QTest::newRow("not-installed list") << true;
+}
+
+// Shift+F10 is the keyboard's other context-menu key: the list gets the event that Qt gives it
+// for the Menu key, at the middle of the current item, and the menu opens there.
+void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey()
+{
+    QFETCH(bool, install);
+
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    QTRY_VERIFY(list->hasFocus());
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+
+    ContextMenuWatcher watcher;
+    list->installEventFilter(&watcher);
+    const MenuVisit visit =
+        runMenu([list] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); });
+    list->removeEventFilter(&watcher);
+
+    QVERIFY(visit.shown);
+    QCOMPARE(visit.entries,
+             QStringList{install ? QStringLiteral("Install") : QStringLiteral("Remove")});
+    QVERIFY(menuAndActionsGone(visit));
+    const QPoint middle = list->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(list->visualItemRect(list->item(1)).contains(middle));
+    QCOMPARE(watcher.reasons, QList<QContextMenuEvent::Reason>{QContextMenuEvent::Keyboard});
+    QCOMPARE(watcher.positions, QList<QPoint>{middle});
+    QCOMPARE(visit.pos, list->mapToGlobal(middle));
+    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
 }
 
 QUIBRON_TEST_MAIN(TestContextMenu)

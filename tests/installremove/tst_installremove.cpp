@@ -5,6 +5,7 @@
 #include "listrows.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "sampleview.h"
 #include "testfiles.h"
 #include "testhome.h"
 #include "tracecapture.h"

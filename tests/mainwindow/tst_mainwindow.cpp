@@ -8,6 +8,7 @@
 #include "sampleview.h"
 #include "testhome.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -72,7 +73,10 @@ private slots:
     void folderImagesKeepTheirColours();
     void embeddedImage_data();
     void embeddedImage();
+    void quitClosesWindowAndEndsEventLoop_data();
     void quitClosesWindowAndEndsEventLoop();
+    void screenReaderNamesAndDescriptions_data();
+    void screenReaderNamesAndDescriptions();
 
 private:
     QTemporaryDir systemRoot;
@@ -340,15 +344,29 @@ void MainWindowTest::embeddedImage()
     QCOMPARE(identical, !name.startsWith(QLatin1String("fileopen")));
 }
 
+void MainWindowTest::quitClosesWindowAndEndsEventLoop_data()
+{
+    QTest::addColumn<bool>("byKey");
+
+    QTest::newRow("File, Quit") << false;
+    QTest::newRow("Ctrl+Q") << true;
+}
+
 void MainWindowTest::quitClosesWindowAndEndsEventLoop()
 {
+    QFETCH(bool, byKey);
+
     MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showActive(window));
+    window.getUi()->sampleText->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), window.getUi()->sampleText);
 
     bool closedByQuit = false;
-    QTimer::singleShot(0, &window, [&window, &closedByQuit] {
-        window.getUi()->action_Quit->trigger();
+    QTimer::singleShot(0, &window, [&window, &closedByQuit, byKey] {
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        else
+            window.getUi()->action_Quit->trigger();
         closedByQuit = !window.isVisible();
         // Should Quit leave the window open, end the loop anyway, with a status that fails.
         if (!closedByQuit)
@@ -357,6 +375,52 @@ void MainWindowTest::quitClosesWindowAndEndsEventLoop()
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(closedByQuit);
     QVERIFY(!window.isVisible());
+}
+
+void MainWindowTest::screenReaderNamesAndDescriptions_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("role");
+
+    // The button shows only an icon, and the label whose mnemonic leads to the upper list says
+    // "Installed Fonts": without names of their own, a screen reader would say nothing for the
+    // one and the wrong thing for the other.
+    QTest::newRow("folder button")
+        << QStringLiteral("fontFolderButton") << QStringLiteral("Choose folder")
+        << QStringLiteral("Chooses the folder of the not-installed fonts")
+        << int(QAccessible::Button);
+    QTest::newRow("upper list")
+        << QStringLiteral("customListWidget") << QStringLiteral("Not installed fonts")
+        << QStringLiteral("The fonts of the chosen folder; the context menu installs the current "
+                          "one")
+        << int(QAccessible::List);
+    QTest::newRow("lower list")
+        << QStringLiteral("listWidget") << QStringLiteral("Installed fonts")
+        << QStringLiteral("The fonts of your font folder; the context menu removes the current one")
+        << int(QAccessible::List);
+    QTest::newRow("sample view") << QStringLiteral("textEdit") << QStringLiteral("Sample")
+                                 << QStringLiteral("The sample text drawn in the selected font")
+                                 << int(QAccessible::EditableText);
+}
+
+void MainWindowTest::screenReaderNamesAndDescriptions()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, role);
+
+    MainWindow window;
+    QVERIFY(showActive(window));
+    QWidget *target = window.findChild<QWidget *>(widget);
+    QVERIFY(target);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+    QCOMPARE(int(accessible->role()), role);
 }
 
 QUIBRON_TEST_MAIN(MainWindowTest)
