@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -9,6 +11,10 @@ class RegularFile;
 // the file instead, and a file that another program truncates while it is mapped ends the
 // process with SIGBUS; through reads, a file that shrinks only gives fewer bytes, which FreeType
 // reports as an error. The file and this stream must outlive every face opened on it.
+//
+// FreeType asks for a few bytes at a time (a table directory entry, one field), dozens of times
+// for one face, going back and forth between a few tables; the stream keeps the blocks it read
+// last and answers small reads from them.
 class FreeTypeStream
 {
 public:
@@ -22,6 +28,19 @@ public:
 private:
     static unsigned long read(FT_Stream stream, unsigned long offset, unsigned char *buffer,
                               unsigned long count);
+    unsigned long readAt(unsigned long offset, unsigned char *buffer, unsigned long count);
+
+    // The file is read in aligned blocks of this size, of which the last few read are kept;
+    // a read that does not fit in one block goes straight to the caller's buffer.
+    static constexpr qint64 blockSize = 4096;
+    static constexpr int keptBlocks = 8;
 
     FT_StreamRec stream;
+    RegularFile &file;
+    // keptBlocks blocks side by side; each slot's file offset (-1: empty) and valid length,
+    // shorter than blockSize where the file ended.
+    QByteArray blocks;
+    qint64 blockOffsets[keptBlocks];
+    qint64 blockLengths[keptBlocks];
+    int nextSlot = 0;
 };
