@@ -1,0 +1,120 @@
+#include "freetypestream.h"
+#include "regularfile.h"
+#include "testhome.h"
+
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// 40 KiB in which every byte tells its offset apart from its neighbours'.
+QByteArray patternBytes()
+{
+    QByteArray bytes(40 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+struct Read
+{
+    qint64 offset;
+    qint64 count;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Read>)
+
+class TestFreeTypeStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsGiveTheFileBytes_data();
+    void readsGiveTheFileBytes();
+    void seeksPastTheEndFail();
+};
+
+void TestFreeTypeStream::readsGiveTheFileBytes_data()
+{
+    QTest::addColumn<QList<Read>>("reads");
+    QTest::addColumn<qint64>("truncateTo");
+
+    const qint64 block = 4096;
+    QTest::newRow("small reads in one block")
+        << QList<Read>{{0, 12}, {12, 16}, {4, 4}} << qint64(-1);
+    QTest::newRow("block edges") << QList<Read>{{block - 1, 1}, {block, 1}, {block - 4, 8}}
+                                 << qint64(-1);
+    QTest::newRow("larger than a block") << QList<Read>{{100, 3 * block}, {0, 10}} << qint64(-1);
+    // More blocks than are kept, then back to the first ones.
+    QList<Read> many;
+    for (qint64 at = 0; at < 10 * block; at += block)
+        many.append({at + 5, 20});
+    many.append({5, 20});
+    many.append({block + 5, 20});
+    QTest::newRow("blocks given up and read again") << many << qint64(-1);
+    QTest::newRow("the last bytes")
+        << QList<Read>{{40 * 1024 - 10, 10}, {40 * 1024 - 3, 100}} << qint64(-1);
+    // Another program cut the file after it was opened: fewer bytes where it now ends, and none
+    // past that, though the stream still has the size of the open.
+    QTest::newRow("file cut short after the open")
+        << QList<Read>{{0, 10}, {5 * block, 10}, {9 * block, 4 * block}} << qint64(5 * block + 4);
+}
+
+void TestFreeTypeStream::readsGiveTheFileBytes()
+{
+    QFETCH(QList<Read>, reads);
+    QFETCH(qint64, truncateTo);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("pattern.ttf"));
+    const QByteArray bytes = patternBytes();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    RegularFile file(path, RegularFile::Mode::Read);
+    QVERIFY(file);
+    if (truncateTo >= 0)
+        QVERIFY(QFile::resize(path, truncateTo));
+    FreeTypeStream stream(file);
+    FT_Stream rec = stream.openArgs().stream;
+    QCOMPARE(qint64(rec->size), qint64(bytes.size()));
+
+    const QByteArray now = truncateTo >= 0 ? bytes.left(truncateTo) : bytes;
+    for (const Read &read : reads) {
+        QByteArray got(read.count, '\0');
+        const unsigned long length = rec->read(rec, static_cast<unsigned long>(read.offset),
+                                               reinterpret_cast<unsigned char *>(got.data()),
+                                               static_cast<unsigned long>(read.count));
+        const QByteArray expected = now.mid(read.offset, read.count);
+        QCOMPARE(qint64(length), qint64(expected.size()));
+        QCOMPARE(got.left(qsizetype(length)), expected);
+    }
+}
+
+void TestFreeTypeStream::seeksPastTheEndFail()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("f.ttf"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("0123456789") == 10);
+    }
+    RegularFile file(path, RegularFile::Mode::Read);
+    QVERIFY(file);
+    FreeTypeStream stream(file);
+    FT_Stream rec = stream.openArgs().stream;
+    // A read of no bytes is FreeType's seek: 0 where the position exists.
+    QCOMPARE(rec->read(rec, 0, nullptr, 0), 0ul);
+    QCOMPARE(rec->read(rec, 10, nullptr, 0), 0ul);
+    QVERIFY(rec->read(rec, 11, nullptr, 0) != 0);
+}
+
+QUIBRON_TEST_GUILESS_MAIN(TestFreeTypeStream)
+#include "tst_freetypestream.moc"
