@@ -2,6 +2,7 @@
 
 #include "fontfolder.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ double median(std::vector<double> values);
 
 // Runs the events and deferred deletions that are waiting, such as a view's delayed layout.
 void processPendingEvents();
+// Runs events until done() holds; false when it still did not after timeoutMs.
+bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 30000);
 
 void registerScanBenchmarks();
 void registerPaintBenchmarks();

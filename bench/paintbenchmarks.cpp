@@ -4,12 +4,14 @@
 #include "gdbuffer.h"
 #include "gdfontcachescope.h"
 #include "gdimage.h"
+#include "paintbounds.h"
 #include "paintcounter.h"
 #include "sampleview.h"
 #include "sidebyside.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +67,8 @@ public:
     }
 
     void repaint() { view.viewport()->repaint(); }
+    int viewportHeight() const { return view.viewport()->height(); }
+    QSize viewportSize() const { return view.viewport()->size(); }
     // Whether every repaint painted, and GD never failed.
     bool paintedEvery(qint64 repaints) const { return paints->count() >= repaints && errors == 0; }
 
@@ -74,7 +79,8 @@ private:
 };
 
 // GD's part of one paint, with no widget around it: the calls that the view makes for each
-// chunk, in its order, the PNG encoding and the font cache shut-down included.
+// chunk, in its order, the PNG encoding, its decoding into the image that is drawn and the font
+// cache shut-down included.
 bool drawWithGdOnly(QByteArray &fontPath, std::vector<QByteArray> &chunks)
 {
     bool drawn = true;
@@ -97,7 +103,9 @@ bool drawWithGdOnly(QByteArray &fontPath, std::vector<QByteArray> &chunks)
         int size = 0;
         void *encoded = gdImagePngPtr(image.get(), &size);
         const GdBuffer png(encoded, size);
-        benchmark::DoNotOptimize(png.data());
+        QImage decoded;
+        drawn = decoded.loadFromData(png.data(), png.size()) && drawn;
+        benchmark::DoNotOptimize(decoded.constBits());
     }
     return drawn;
 }
@@ -120,27 +128,40 @@ bool renderWithFreeTypeOnly(const QByteArray &fontPath, const QList<uint> &chara
     return rendered;
 }
 
-// A paint of the sample view beside GD's part of it and beside FreeType alone, in the same
-// rounds, on the same text in the same font.
+// A paint of the sample view beside GD's part of it, beside FreeType alone on every chunk and
+// on the visible chunks only, and beside Qt's own drawing of the text, in the same rounds, on the
+// same text in the same font.
 void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
 {
     ShownView view(fontFile(font), length);
     QByteArray fontPath = QFile::encodeName(fontFile(font));
+    const QStringList textChunks = SampleView::chunksOf(sampleText(length));
     std::vector<QByteArray> chunks;
-    for (const QString &chunk : SampleView::chunksOf(sampleText(length)))
+    for (const QString &chunk : textChunks)
         chunks.push_back(SampleView::gdText(chunk));
     const QList<uint> characters = sampleText(length).toUcs4();
+    const int viewportHeight = view.viewportHeight();
+    QtTextPainter qtText(fontFile(font), view.viewportSize());
 
     bool boundsFailed = false;
-    SideBySide steps(
-        {{"paint", [&] { view.repaint(); }},
-         {"gd", [&] { boundsFailed = !drawWithGdOnly(fontPath, chunks) || boundsFailed; }},
-         {"freetype",
-          [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }}});
+    std::vector<SideBySide::Step> bounds = {
+        {"paint", [&] { view.repaint(); }},
+        {"gd", [&] { boundsFailed = !drawWithGdOnly(fontPath, chunks) || boundsFailed; }},
+        {"freetype",
+         [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }},
+        {"visible", [&] {
+             boundsFailed =
+                 !renderVisibleWithFreeType(fontPath, textChunks, viewportHeight) || boundsFailed;
+         }}};
+    // Qt may not load every font file that GD and FreeType read; the other bounds stand anyway.
+    if (qtText.isValid())
+        bounds.push_back({"qt", [&] { qtText.draw(textChunks); }});
+    SideBySide steps(std::move(bounds));
     for (auto _ : state)
         state.SetIterationTime(steps.runRound());
-    if (!view.paintedEvery(state.iterations()) || boundsFailed) {
-        state.SkipWithError("the view, GD or FreeType could not draw the sample");
+    if (!view.paintedEvery(state.iterations()) || boundsFailed ||
+        (qtText.isValid() && qtText.darkest() > 128)) {
+        state.SkipWithError("the view, GD, FreeType or Qt could not draw the sample");
         return;
     }
     steps.report(state);

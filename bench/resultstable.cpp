@@ -8,8 +8,8 @@
 namespace {
 
 constexpr double mixedScanTarget = 1.2;
-constexpr double trueTypeScanTarget = 1.3;
-constexpr double paintTarget = 1.15;
+constexpr double trueTypeScanTarget = 1.15;
+constexpr double paintTarget = 1.05;
 constexpr double bytesPerEntryTarget = 1024;
 
 std::string format(const char *pattern, double value)
@@ -136,8 +136,8 @@ void ResultsTable::printScan(std::ostream &out) const
     char line[200];
     out << "\nFolder scan: time per entry, medians over "
         << repetitionsOf(scanName(scanKinds[0], scanSizes[0])) << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-9s %7s %12s %14s %10s   %s\n", "folder", "entries", "fill",
-                  "bare FreeType", "fill/bare", "target");
+    std::snprintf(line, sizeof line, "%-9s %7s %10s %13s %14s %10s   %s\n", "folder", "entries",
+                  "fill", "fill+layout", "bare FreeType", "(f+l)/bare", "target");
     out << line;
     for (const FontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
@@ -146,11 +146,13 @@ void ResultsTable::printScan(std::ostream &out) const
             const bool targeted = entries == scanSizes[std::size(scanSizes) - 1];
             const double target =
                 kind == FontFolder::Kind::Mixed ? mixedScanTarget : trueTypeScanTarget;
-            std::snprintf(
-                line, sizeof line, "%-9s %7d %12s %14s %10s   %s\n", FontFolder::kindName(kind),
-                entries, timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
-                timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
-                ratioText(fillRatio).c_str(), targeted ? verdict(fillRatio, target).c_str() : "");
+            std::snprintf(line, sizeof line, "%-9s %7d %10s %13s %14s %10s   %s\n",
+                          FontFolder::kindName(kind), entries,
+                          timeText(perEntry(medianCounter(name, "fillonly_s"), entries)).c_str(),
+                          timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
+                          timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
+                          ratioText(fillRatio).c_str(),
+                          targeted ? verdict(fillRatio, target).c_str() : "");
             out << line;
         }
     }
@@ -158,23 +160,30 @@ void ResultsTable::printScan(std::ostream &out) const
 
 void ResultsTable::printPaint(std::ostream &out) const
 {
-    char line[200];
+    char line[240];
     out << "\nSample paint: time per paint, medians over "
-        << repetitionsOf(paintName(paintFonts[0], paintLengths[0])) << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-9s %6s %11s %11s %11s %9s %15s   %s\n", "font", "chars",
-                  "paint", "GD work", "FreeType", "paint/GD", "paint/FreeType", "target");
+        << repetitionsOf(paintName(paintFonts[0], paintLengths[0])) << " repetitions\n"
+        << "GD+decode: GD's calls, PNG encoding and decoding; FreeType all/visible: every glyph, "
+           "or "
+           "those of the visible chunks; Qt: QPainter::drawText\n";
+    std::snprintf(line, sizeof line, "%-9s %5s %10s %10s %10s %10s %10s %7s %8s %8s   %s\n", "font",
+                  "chars", "paint", "GD+decode", "FT all", "FT visible", "Qt", "p/GD", "p/visib",
+                  "p/Qt", "target (p/GD)");
     out << line;
     for (const PaintFont font : paintFonts) {
         for (const int length : paintLengths) {
             const std::string name = paintName(font, length);
             const std::optional<double> gdRatio = medianCounter(name, "paint_per_gd");
-            std::snprintf(
-                line, sizeof line, "%-9s %6d %11s %11s %11s %9s %15s   %s\n", paintFontName(font),
-                length, timeText(medianCounter(name, "paint_s")).c_str(),
-                timeText(medianCounter(name, "gd_s")).c_str(),
-                timeText(medianCounter(name, "freetype_s")).c_str(), ratioText(gdRatio).c_str(),
-                ratioText(medianCounter(name, "paint_per_freetype")).c_str(),
-                verdict(gdRatio, paintTarget).c_str());
+            std::snprintf(line, sizeof line, "%-9s %5d %10s %10s %10s %10s %10s %7s %8s %8s   %s\n",
+                          paintFontName(font), length,
+                          timeText(medianCounter(name, "paint_s")).c_str(),
+                          timeText(medianCounter(name, "gd_s")).c_str(),
+                          timeText(medianCounter(name, "freetype_s")).c_str(),
+                          timeText(medianCounter(name, "visible_s")).c_str(),
+                          timeText(medianCounter(name, "qt_s")).c_str(), ratioText(gdRatio).c_str(),
+                          ratioText(medianCounter(name, "paint_per_visible")).c_str(),
+                          ratioText(medianCounter(name, "paint_per_qt")).c_str(),
+                          verdict(gdRatio, paintTarget).c_str());
             out << line;
         }
     }
