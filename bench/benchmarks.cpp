@@ -1,5 +1,8 @@
 #include "benchmarks.h"
 
+#include "freetypeface.h"
+#include "freetypelibrary.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -29,6 +32,26 @@ std::string paintWithoutFontName()
 std::string startupName()
 {
     return "startup/mainwindow/" + std::to_string(startupEntries);
+}
+
+std::string startupName(FontFolder::Kind kind, int entries)
+{
+    return std::string("startup/") + FontFolder::kindName(kind) + '/' + std::to_string(entries);
+}
+
+std::string residentName(int entries)
+{
+    return "memory/resident/" + std::to_string(entries);
+}
+
+std::string keystrokeName(PaintFont font, int length)
+{
+    return std::string("keystroke/") + paintFontName(font) + '/' + std::to_string(length);
+}
+
+std::string traceFilterName()
+{
+    return "trace/filterlog";
 }
 
 std::string memoryName()
@@ -64,4 +87,16 @@ bool processEventsUntil(const std::function<bool()> &done, int timeoutMs)
         QCoreApplication::processEvents();
     }
     return true;
+}
+
+int openFacesOnly(const FontFolder &folder)
+{
+    int unreadable = 0;
+    const FreeTypeLibrary library;
+    for (const QByteArray &file : folder.files()) {
+        const FreeTypeFace face(library.get(), file.constData());
+        if (!face)
+            ++unreadable;
+    }
+    return unreadable;
 }

@@ -193,11 +193,74 @@ void ResultsTable::printPaint(std::ostream &out) const
 
 void ResultsTable::printStartup(std::ostream &out) const
 {
-    out << "\nStart-up, main window with " << startupEntries
+    char line[240];
+    out << "\nStart-up under X: from the launch to the first painted sample, medians over "
+        << repetitionsOf(startupName(scanKinds[0], startupSizes[0])) << " repetitions\n"
+        << "floor: an empty Qt window; text floor: a Qt window with one line of text; bare: "
+           "FreeType alone on the same files\n";
+    std::snprintf(line, sizeof line, "%-9s %7s %10s %10s %10s %10s %8s %15s %11s\n", "folder",
+                  "entries", "quibron", "floor", "text floor", "bare", "q/bare", "(q-floor)/bare",
+                  "cold cache");
+    out << line;
+    for (const int entries : startupSizes) {
+        for (const FontFolder::Kind kind : scanKinds) {
+            const std::string name = startupName(kind, entries);
+            std::snprintf(line, sizeof line, "%-9s %7d %10s %10s %10s %10s %8s %15s %11s\n",
+                          FontFolder::kindName(kind), entries,
+                          timeText(medianCounter(name, "quibron_s")).c_str(),
+                          timeText(medianCounter(name, "floor_s")).c_str(),
+                          timeText(medianCounter(name, "textfloor_s")).c_str(),
+                          timeText(medianCounter(name, "bare_s")).c_str(),
+                          ratioText(medianCounter(name, "quibron_per_bare")).c_str(),
+                          ratioText(medianCounter(name, "abovefloor_per_bare")).c_str(),
+                          timeText(medianCounter(name, "coldcache_s")).c_str());
+            out << line;
+        }
+    }
+    out << "In this process, on the offscreen platform: main window with " << startupEntries
         << " installed fonts until the first sample is painted: "
         << timeText(medianSeconds(startupName())) << '\n';
-    const std::optional<double> bytes = medianCounter(memoryName(), bytesPerEntryCounter);
-    out << "Heap held per listed entry, " << memoryEntries
-        << " entries beyond an empty list: " << (bytes ? format("%.0f bytes", *bytes) : "-")
-        << "   " << verdict(bytes, bytesPerEntryTarget, "%.0f") << '\n';
+
+    out << "\nMemory per listed entry (TrueType), medians\n";
+    for (const int entries : residentSizes) {
+        const std::string name = residentName(entries);
+        const std::optional<double> bytes = medianCounter(name, bytesPerEntryCounter);
+        std::snprintf(line, sizeof line,
+                      "Resident, viewer at start-up, %5d entries beyond one: %10s   %s\n", entries,
+                      bytes ? format("%.0f bytes", *bytes).c_str() : "-",
+                      verdict(bytes, bytesPerEntryTarget, "%.0f").c_str());
+        out << line;
+    }
+    const std::optional<double> heap = medianCounter(memoryName(), bytesPerEntryCounter);
+    std::snprintf(line, sizeof line,
+                  "Heap held by a refilled list, %5d entries beyond none: %10s\n", memoryEntries,
+                  heap ? format("%.0f bytes", *heap).c_str() : "-");
+    out << line;
+
+    out << "\nKeystroke in the sample text under X, to the repainted sample on the screen; "
+           "medians over "
+        << repetitionsOf(keystrokeName(paintFonts[0], keystrokeLengths[0]))
+        << " repetitions of the mean over the keys\n";
+    std::snprintf(line, sizeof line, "%-9s %6s %11s %13s\n", "font", "chars", "latency",
+                  "extra paints");
+    out << line;
+    for (const PaintFont font : paintFonts) {
+        for (const int length : keystrokeLengths) {
+            const std::string name = keystrokeName(font, length);
+            const std::optional<double> extra = medianCounter(name, "extra_paints");
+            std::snprintf(line, sizeof line, "%-9s %6d %11s %13s\n", paintFontName(font), length,
+                          timeText(medianSeconds(name)).c_str(),
+                          extra ? format("%.0f", *extra).c_str() : "-");
+            out << line;
+        }
+    }
+
+    const std::string traceName = traceFilterName();
+    const std::optional<double> filtered = medianCounter(traceName, "filterlog_s");
+    const std::optional<double> normal = medianCounter(traceName, "normal_s");
+    out << "\nThe trace settings of the X benchmarks (filterlog on \"font data\"): "
+        << timeText(filtered ? std::optional<double>(*filtered / 3000) : std::nullopt)
+        << " per trace line of a fill, against "
+        << timeText(normal ? std::optional<double>(*normal / 3000) : std::nullopt)
+        << " in the normal status\n";
 }

@@ -1,7 +1,5 @@
 #include "benchmarks.h"
 #include "fontlistwidget.h"
-#include "freetypeface.h"
-#include "freetypelibrary.h"
 #include "paintcounter.h"
 #include "sidebyside.h"
 
@@ -11,20 +9,6 @@
 #include <vector>
 
 namespace {
-
-// The least that listing these fonts can cost: one FreeType library, and every file opened for
-// its face record and released, with nothing else around it.
-int openFacesOnly(const FontFolder &folder)
-{
-    int unreadable = 0;
-    const FreeTypeLibrary library;
-    for (const QByteArray &file : folder.files()) {
-        const FreeTypeFace face(library.get(), file.constData());
-        if (!face)
-            ++unreadable;
-    }
-    return unreadable;
-}
 
 // What the user waits for when a folder is chosen: FontListWidget::fill on a shown list, as when
 // the user picks a folder, and then the layout and the paint of the list that the fill leaves to
