@@ -30,7 +30,12 @@ QStringView suffixOf(const QString &name)
 
 } // namespace
 
-FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent) {}
+FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent)
+{
+    // Every row is one icon and one line of text in the list's font, so all rows are as high as
+    // the first: the view lays out a fill of any size without asking each row for its size.
+    setUniformItemSizes(true);
+}
 
 FontListWidget::~FontListWidget() = default;
 
