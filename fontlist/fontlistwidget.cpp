@@ -1,5 +1,6 @@
 #include "fontlistwidget.h"
 
+#include "fontitem.h"
 #include "freetypeface.h"
 #include "freetypelibrary.h"
 #include "quibron.h"
@@ -58,19 +59,22 @@ void FontListWidget::fill(const QString &folder)
     // An empty folder string would list the current directory; it names no folder at all.
     // The listing brings each entry's file type along, so telling a file from a pipe below
     // costs no second look at the file system.
-    const QFileInfoList entries =
+    QFileInfoList entries =
         folder.isEmpty()
             ? QFileInfoList()
             : QDir(folder).entryInfoList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
     const QStringList suffixes = acceptedSuffixes();
-    const bool endsWithSeparator = folder.endsWith(QLatin1Char('/')) ||
-                                   folder.endsWith(QDir::separator());
+    const bool endsWithSeparator =
+        folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator());
     const QString prefix = endsWithSeparator ? folder : folder + QLatin1Char('/');
     const QIcon icon(imageDir + QStringLiteral("/ttfont.png"));
     const QString traceKind = QStringLiteral("N");
 
     int appended = 0;
-    for (const QFileInfo &info : entries) {
+    while (!entries.isEmpty()) {
+        // Each entry is let go as soon as it is read, so that the items take up its memory
+        // instead of heaping up above the whole listing.
+        const QFileInfo info = entries.takeFirst();
         const QString entry = info.fileName();
         const QStringView suffix = suffixOf(entry);
         if (suffix.isEmpty() || !suffixes.contains(suffix))
@@ -94,9 +98,9 @@ void FontListWidget::fill(const QString &folder)
             text = tr("%1 (cannot be read)").arg(entry);
         }
 
-        auto *item = new QListWidgetItem(icon, text);
-        item->setData(FontPathRole, path);
-        item->setData(Qt::ToolTipRole, entry);
+        // The file's name is the end of its path, the native separators being one character
+        // each.
+        auto *item = new FontItem(icon, text, path, path.size() - entry.size());
         trace(QStringLiteral("data-0"), item->text(), traceKind);
         trace(QStringLiteral("data-1"), item->data(FontPathRole).toString(), traceKind);
         trace(QStringLiteral("data-2"), item->toolTip(), traceKind);
