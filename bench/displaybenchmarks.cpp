@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,16 +97,33 @@ Screen *screen(benchmark::State &state)
 class ViewerHome
 {
 public:
-    ViewerHome(Screen &screen, const QString &installedFonts, const QString &sampleText)
-        : display(screen.display), dataHome(screen.dataHome(installedFonts)),
-          cacheHome(screen.cacheHome())
+    // Through the Windows folder, the installed fonts are "Fonts" under SystemRoot instead,
+    // where fontconfig does not look.
+    enum class Installed
+    {
+        InDataFolder,
+        InWindowsFolder
+    };
+
+    ViewerHome(Screen &screen, const QString &installedFonts, const QString &sampleText,
+               Installed installed = Installed::InDataFolder)
+        : display(screen.display), cacheHome(screen.cacheHome())
     {
         const QDir dir(home.path());
-        for (const char *folder : {"home", "config/Quibron", "runtime", "work", "empty"})
+        for (const char *folder :
+             {"home", "config/Quibron", "runtime", "work", "empty", "data/fonts", "windows"})
             dir.mkpath(QLatin1String(folder));
         QFile::setPermissions(at("runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        valid = home.isValid() && !dataHome.isEmpty();
+        if (installed == Installed::InWindowsFolder) {
+            dataHome = at("data");
+            systemRoot = at("windows");
+            valid = QFile::link(installedFonts, at("windows/Fonts"));
+        } else {
+            dataHome = screen.dataHome(installedFonts);
+            valid = !dataHome.isEmpty();
+        }
+        valid = valid && home.isValid();
         // Read before main: only the lines of the sample's chunks reach the log, so that the
         // bench sees when a paint has begun, and every other line costs no more than a filter.
         QSettings trace(at("config/Unknown Organization.conf"), QSettings::IniFormat);
@@ -127,6 +145,8 @@ public:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!systemRoot.isEmpty())
+            environment.insert(QStringLiteral("SystemRoot"), systemRoot);
         return environment;
     }
 
@@ -140,6 +160,7 @@ public:
 private:
     const VirtualDisplay &display;
     QString dataHome;
+    QString systemRoot;
     QString cacheHome;
     QTemporaryDir home;
     bool valid = false;
@@ -292,7 +313,9 @@ void startBesideBounds(benchmark::State &state, FontFolder::Kind kind, int entri
 
 // The viewer's resident memory when its first sample is painted, with the folder's entries
 // listed, less the same with a folder of one font (so that a sample is painted there too), per
-// further entry.
+// further entry; beside it the same with the fonts in the Windows folder, which fontconfig does
+// not read, and the same for a Qt window with one line of text, which holds what Qt and
+// fontconfig keep for every font of the user's whatever the program.
 void residentPerEntry(benchmark::State &state, int entries)
 {
     Screen *x = screen(state);
@@ -307,27 +330,46 @@ void residentPerEntry(benchmark::State &state, int entries)
     bool failed = false;
     fillFontCache(*x, oneFont.path(), &failed);
     fillFontCache(*x, folder.path(), &failed);
-    const auto resident = [&](const FontFolder &installed) -> std::optional<qint64> {
-        const ViewerHome home(*x, installed.path(), pangram);
+    enum class Program
+    {
+        Viewer,
+        ViewerThroughWindowsFolder,
+        TextFloor
+    };
+    const auto resident = [&](const FontFolder &installed,
+                              Program program) -> std::optional<qint64> {
+        const bool viewer = program != Program::TextFloor;
+        const ViewerHome home(*x, installed.path(), pangram,
+                              program == Program::ViewerThroughWindowsFolder
+                                  ? ViewerHome::Installed::InWindowsFolder
+                                  : ViewerHome::Installed::InDataFolder);
         Launched launched;
-        if (failed || !startViewer(*x, home, launched))
+        const std::optional<double> started =
+            viewer ? startViewer(*x, home, launched)
+                   : launched.start(*x, floorProgram, home.environment(), home.at("work"),
+                                    [] { return true; }, {QStringLiteral("--text")});
+        if (failed || !started)
             return std::nullopt;
         return residentBytes(launched.pid());
     };
-    std::vector<double> perEntry;
-    std::vector<double> oneFontBytes;
+    const std::pair<Program, std::string> programs[] = {
+        {Program::Viewer, bytesPerEntryCounter},
+        {Program::ViewerThroughWindowsFolder, "windowsfolder_bytes_per_entry"},
+        {Program::TextFloor, "textfloor_bytes_per_entry"}};
+    std::map<std::string, std::vector<double>> perEntry;
     for (auto _ : state) {
-        const std::optional<qint64> few = resident(oneFont);
-        const std::optional<qint64> full = resident(folder);
-        if (!few || !full) {
-            state.SkipWithError("the viewer did not start, or its memory could not be read");
-            return;
+        for (const auto &[program, counter] : programs) {
+            const std::optional<qint64> few = resident(oneFont, program);
+            const std::optional<qint64> full = resident(folder, program);
+            if (!few || !full) {
+                state.SkipWithError("a program did not start, or its memory could not be read");
+                return;
+            }
+            perEntry[counter].push_back(double(*full - *few) / (entries - 1));
         }
-        perEntry.push_back(double(*full - *few) / (entries - 1));
-        oneFontBytes.push_back(double(*few));
     }
-    state.counters[bytesPerEntryCounter] = median(perEntry);
-    state.counters["onefont_bytes"] = median(oneFontBytes);
+    for (const auto &[counter, values] : perEntry)
+        state.counters[counter] = median(values);
 }
 
 QString fontFile(PaintFont font)

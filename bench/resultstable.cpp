@@ -62,6 +62,22 @@ std::string counterText(const std::string &name, double value)
     return format("%.0f", value);
 }
 
+// Every benchmark name of a table's rows.
+template <typename Kinds, typename Sizes, typename Name>
+std::vector<std::string> namesOf(const Kinds &kinds, const Sizes &sizes, Name name)
+{
+    std::vector<std::string> names;
+    for (const auto kind : kinds)
+        for (const int size : sizes)
+            names.push_back(name(kind, size));
+    return names;
+}
+
+std::string startupNameOf(FontFolder::Kind kind, int entries)
+{
+    return startupName(kind, entries);
+}
+
 } // namespace
 
 ResultsTable::ResultsTable(std::ostream &progress) : progress(progress) {}
@@ -124,6 +140,14 @@ int ResultsTable::repetitionsOf(const std::string &name) const
     return found == figures.end() ? 0 : int(found->second.seconds.size());
 }
 
+int ResultsTable::repetitionsOf(const std::vector<std::string> &names) const
+{
+    int most = 0;
+    for (const std::string &name : names)
+        most = std::max(most, repetitionsOf(name));
+    return most;
+}
+
 void ResultsTable::print(std::ostream &out) const
 {
     printScan(out);
@@ -135,7 +159,7 @@ void ResultsTable::printScan(std::ostream &out) const
 {
     char line[200];
     out << "\nFolder scan: time per entry, medians over "
-        << repetitionsOf(scanName(scanKinds[0], scanSizes[0])) << " repetitions\n";
+        << repetitionsOf(namesOf(scanKinds, scanSizes, scanName)) << " repetitions\n";
     std::snprintf(line, sizeof line, "%-9s %7s %10s %13s %14s %10s   %s\n", "folder", "entries",
                   "fill", "fill+layout", "bare FreeType", "(f+l)/bare", "target");
     out << line;
@@ -162,7 +186,7 @@ void ResultsTable::printPaint(std::ostream &out) const
 {
     char line[240];
     out << "\nSample paint: time per paint, medians over "
-        << repetitionsOf(paintName(paintFonts[0], paintLengths[0])) << " repetitions\n"
+        << repetitionsOf(namesOf(paintFonts, paintLengths, paintName)) << " repetitions\n"
         << "GD+decode: GD's calls, PNG encoding and decoding; FreeType all/visible: every glyph, "
            "or "
            "those of the visible chunks; Qt: QPainter::drawText\n";
@@ -195,7 +219,7 @@ void ResultsTable::printStartup(std::ostream &out) const
 {
     char line[240];
     out << "\nStart-up under X: from the launch to the first painted sample, medians over "
-        << repetitionsOf(startupName(scanKinds[0], startupSizes[0])) << " repetitions\n"
+        << repetitionsOf(namesOf(scanKinds, startupSizes, startupNameOf)) << " repetitions\n"
         << "floor: an empty Qt window; text floor: a Qt window with one line of text; bare: "
            "FreeType alone on the same files\n";
     std::snprintf(line, sizeof line, "%-9s %7s %10s %10s %10s %10s %8s %15s %11s\n", "folder",
@@ -221,13 +245,23 @@ void ResultsTable::printStartup(std::ostream &out) const
         << " installed fonts until the first sample is painted: "
         << timeText(medianSeconds(startupName())) << '\n';
 
-    out << "\nMemory per listed entry (TrueType), medians\n";
+    out << "\nResident memory per installed TrueType entry beyond one, at the first painted "
+           "sample, medians\n"
+        << "viewer: fonts in $XDG_DATA_HOME/fonts; Windows folder: the same fonts under "
+           "SystemRoot, unseen by fontconfig;\ntext floor: a Qt window with one line of text and "
+           "the fonts in $XDG_DATA_HOME/fonts\n";
+    std::snprintf(line, sizeof line, "%7s %15s %15s %15s   %s\n", "entries", "viewer",
+                  "Windows folder", "text floor", "target (viewer)");
+    out << line;
     for (const int entries : residentSizes) {
         const std::string name = residentName(entries);
         const std::optional<double> bytes = medianCounter(name, bytesPerEntryCounter);
-        std::snprintf(line, sizeof line,
-                      "Resident, viewer at start-up, %5d entries beyond one: %10s   %s\n", entries,
+        const std::optional<double> windows = medianCounter(name, "windowsfolder_bytes_per_entry");
+        const std::optional<double> floor = medianCounter(name, "textfloor_bytes_per_entry");
+        std::snprintf(line, sizeof line, "%7d %15s %15s %15s   %s\n", entries,
                       bytes ? format("%.0f bytes", *bytes).c_str() : "-",
+                      windows ? format("%.0f bytes", *windows).c_str() : "-",
+                      floor ? format("%.0f bytes", *floor).c_str() : "-",
                       verdict(bytes, bytesPerEntryTarget, "%.0f").c_str());
         out << line;
     }
@@ -239,7 +273,7 @@ void ResultsTable::printStartup(std::ostream &out) const
 
     out << "\nKeystroke in the sample text under X, to the repainted sample on the screen; "
            "medians over "
-        << repetitionsOf(keystrokeName(paintFonts[0], keystrokeLengths[0]))
+        << repetitionsOf(namesOf(paintFonts, keystrokeLengths, keystrokeName))
         << " repetitions of the mean over the keys\n";
     std::snprintf(line, sizeof line, "%-9s %6s %11s %13s\n", "font", "chars", "latency",
                   "extra paints");
