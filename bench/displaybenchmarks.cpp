@@ -18,8 +18,8 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
