@@ -23,7 +23,12 @@ constexpr int margin = 3;
 
 } // namespace
 
-SampleView::SampleView(QWidget *parent) : QTextEdit(parent) {}
+SampleView::SampleView(QWidget *parent) : QTextEdit(parent)
+{
+    // The document is never drawn, so its scroll bars would offer to move through nothing.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 SampleView::~SampleView() = default;
 
@@ -57,8 +62,31 @@ QStringList SampleView::chunksOf(const QString &text)
 
 QByteArray SampleView::gdText(const QString &chunk)
 {
+    // GD decodes UTF-8 only up to three bytes: a character outside the Basic Multilingual Plane
+    // would show as one Latin-1 letter and junk, and GD's own references above U+FFFF are drawn
+    // literally. Each such character, and each surrogate without its partner, is drawn as one
+    // replacement mark instead.
+    QString drawable;
+    drawable.reserve(chunk.size());
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        const QChar unit = chunk.at(i);
+        if (!unit.isSurrogate()) {
+            drawable.append(unit);
+            continue;
+        }
+        if (unit.isHighSurrogate() && i + 1 < chunk.size() && chunk.at(i + 1).isLowSurrogate())
+            ++i;
+        drawable.append(QChar::ReplacementCharacter);
+    }
     // GD decodes character references such as "&#169;" and "&amp;" in its text.
-    return chunk.toUtf8().replace('&', QByteArrayLiteral("&#38;"));
+    return drawable.toUtf8().replace('&', QByteArrayLiteral("&#38;"));
+}
+
+void SampleView::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    // The paint draws from the viewport's top-left corner whatever the scroll position; moving
+    // the pixels drawn, as QAbstractScrollArea does, would leave a shifted picture with a strip
+    // painted twice.
 }
 
 void SampleView::paintEvent(QPaintEvent * /*event*/)

@@ -20,7 +20,8 @@ public:
     // character outside the Basic Multilingual Plane; an empty text is one empty piece.
     static QStringList chunksOf(const QString &text);
     // The bytes that GD is given for a piece of text: UTF-8, with every "&" written as a
-    // character reference so that GD shows exactly what was typed.
+    // character reference so that GD shows exactly what was typed, and every character outside
+    // the Basic Multilingual Plane (and every lone surrogate) as U+FFFD, which GD can decode.
     static QByteArray gdText(const QString &chunk);
 
 signals:
@@ -28,6 +29,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void renderText();

@@ -12,8 +12,11 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -131,6 +134,10 @@ private slots:
     void entitiesDrawnAsTyped_data();
     void entitiesDrawnAsTyped();
     void type1Font();
+    void charactersOutsideBmp_data();
+    void charactersOutsideBmp();
+    void scrollingLeavesPicture_data();
+    void scrollingLeavesPicture();
 };
 
 void TestSampleView::chunkLayout_data()
@@ -415,6 +422,108 @@ void TestSampleView::type1Font()
     QCOMPARE(errors.count(), 0);
     QVERIFY(!inkBounds(image, band(image, 0)).isEmpty());
     QVERIFY(inkBounds(image, band(image, 1)).isEmpty());
+}
+
+void TestSampleView::charactersOutsideBmp_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("marked");
+
+    const QString mark(QChar::ReplacementCharacter);
+    QTest::newRow("emoji") << QStringLiteral("\U0001F600") << mark;
+    QTest::newRow("mathematical letter, in the font") << QStringLiteral("\U0001D538") << mark;
+    QTest::newRow("among letters, two pairs")
+        << QStringLiteral("A\U0001D538B\U0001F600C")
+        << QStringLiteral("A") + mark + QStringLiteral("B") + mark + QStringLiteral("C");
+    QTest::newRow("lone high surrogate")
+        << QStringLiteral("A") + QChar(0xD83D) + QStringLiteral("B")
+        << QStringLiteral("A") + mark + QStringLiteral("B");
+    QTest::newRow("lone low surrogate")
+        << QStringLiteral("A") + QChar(0xDE00) << QStringLiteral("A") + mark;
+    QTest::newRow("halves swapped") << QString(QChar(0xDE00)) + QChar(0xD83D) << mark + mark;
+}
+
+// A character GD cannot decode is drawn as one replacement mark, never as the Latin-1 letters
+// of its UTF-8 bytes.
+void TestSampleView::charactersOutsideBmp()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, marked);
+
+    const auto view = shownView(ttfFont, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage shown = drawing(*view);
+    view->setPlainText(marked);
+    const QImage withMarks = drawing(*view);
+    view->setPlainText(QString::fromLatin1(text.toUtf8()));
+    const QImage asBytes = drawing(*view);
+
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!inkBounds(shown, band(shown, 0)).isEmpty());
+    // The same bytes reach GD: the same pixels in the grabbed format.
+    QCOMPARE(shown, withMarks);
+    QVERIFY(largestDifference(shown.copy(band(shown, 0)), asBytes.copy(band(asBytes, 0))) > 0);
+}
+
+void TestSampleView::scrollingLeavesPicture_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("wheel") << QStringLiteral("wheel");
+    QTest::newRow("page down") << QStringLiteral("page down");
+    QTest::newRow("arrow down") << QStringLiteral("arrow down");
+}
+
+// The document behind the picture is never shown, so moving through it must neither offer a
+// scroll bar nor shift what the paint drew. The picture is taken from what the screen shows, where
+// a scroll would have moved pixels; a grab of the widget would paint it afresh.
+void TestSampleView::scrollingLeavesPicture()
+{
+    QFETCH(QString, how);
+
+    // Far more lines than the view shows, with a letter of each band in its first chunk.
+    QString text;
+    for (int line = 0; line < 60; ++line)
+        text += QString(9, QLatin1Char('A' + line % 26)) + QLatin1Char('\n');
+    const auto view = shownView(ttfFont, text, QSize(500, 300));
+    QVERIFY(view);
+    view->setReadOnly(true);
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    QCoreApplication::processEvents();
+    QScreen *screen = view->screen();
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        const QPoint corner = view->viewport()->mapToGlobal(QPoint(0, 0));
+        return screen
+            ->grabWindow(0, corner.x(), corner.y(), view->viewport()->width(),
+                         view->viewport()->height())
+            .toImage();
+    };
+    const QImage before = onScreen();
+    QVERIFY(!inkBounds(before.convertToFormat(QImage::Format_RGB32), band(before, 0)).isEmpty());
+
+    if (how == QLatin1String("wheel")) {
+        for (int step = 0; step < 3; ++step) {
+            const QPointF at(100, 100);
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view->viewport(), &wheel);
+        }
+    } else if (how == QLatin1String("page down")) {
+        QTest::keyClick(view.get(), Qt::Key_PageDown);
+        QTest::keyClick(view.get(), Qt::Key_PageDown);
+    } else {
+        for (int step = 0; step < 3; ++step)
+            QTest::keyClick(view.get(), Qt::Key_Down);
+    }
+    const QImage after = onScreen();
+
+    QCOMPARE(after, before);
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestSampleView)
