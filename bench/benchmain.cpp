@@ -1,5 +1,5 @@
+#include "applicationidentity.h"
 #include "benchmarks.h"
-#include "quibron.h"
 #include "resultstable.h"
 #include "trace.h"
 
@@ -50,9 +50,7 @@ int main(int argc, char **argv)
 
     Q_INIT_RESOURCE(images);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(productName);
-    QCoreApplication::setOrganizationDomain(productWebAddress);
-    QCoreApplication::setApplicationName(productName);
+    setApplicationIdentity();
     if (traceState().tracestatus.toLower() != QLatin1String("normal"))
         std::cerr << "quibronbench: the trace status is \""
                   << traceState().tracestatus.toStdString()
@@ -67,6 +65,6 @@ int main(int argc, char **argv)
     table.print(std::cout);
 
     benchmark::Shutdown();
-    FontFolder::releaseShared();
+    GeneratedFontFolder::releaseShared();
     return 0;
 }

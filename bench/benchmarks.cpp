@@ -10,9 +10,10 @@ const char *paintFontName(PaintFont font)
     return font == PaintFont::TrueType ? "truetype" : "type1";
 }
 
-std::string scanName(FontFolder::Kind kind, int entries)
+std::string scanName(GeneratedFontFolder::Kind kind, int entries)
 {
-    return std::string("scan/") + FontFolder::kindName(kind) + '/' + std::to_string(entries);
+    return std::string("scan/") + GeneratedFontFolder::kindName(kind) + '/' +
+           std::to_string(entries);
 }
 
 std::string paintName(PaintFont font, int length)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontfolder.h"
+#include "generatedfontfolder.h"
 
 #include <string>
 #include <vector>
@@ -8,8 +8,8 @@
 // The sizes measured, shared by the benchmarks and by the table that sets their figures side by
 // side.
 inline constexpr int scanSizes[] = {60, 2000, 10000};
-inline constexpr FontFolder::Kind scanKinds[] = {FontFolder::Kind::Mixed,
-                                                 FontFolder::Kind::TrueTypeOnly};
+inline constexpr GeneratedFontFolder::Kind scanKinds[] = {GeneratedFontFolder::Kind::Mixed,
+                                                          GeneratedFontFolder::Kind::TrueTypeOnly};
 inline constexpr int paintLengths[] = {10, 43, 200, 1000};
 inline constexpr int startupEntries = 2000;
 inline constexpr int memoryEntries = 10000;
@@ -23,7 +23,7 @@ inline constexpr PaintFont paintFonts[] = {PaintFont::TrueType, PaintFont::TypeO
 const char *paintFontName(PaintFont font);
 
 // "scan/mixed/10000": FontListWidget::fill ("fill") beside FreeType alone ("bare").
-std::string scanName(FontFolder::Kind kind, int entries);
+std::string scanName(GeneratedFontFolder::Kind kind, int entries);
 // "paint/truetype/43": a paint of the sample view ("paint") beside GD alone ("gd") and beside
 // FreeType alone ("freetype").
 std::string paintName(PaintFont font, int length);

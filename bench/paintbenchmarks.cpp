@@ -1,9 +1,7 @@
 #include "benchmarks.h"
+#include "chunkrenderer.h"
 #include "freetypeface.h"
 #include "freetypelibrary.h"
-#include "gdbuffer.h"
-#include "gdfontcachescope.h"
-#include "gdimage.h"
 #include "paintcounter.h"
 #include "sampleview.h"
 #include "sidebyside.h"
@@ -13,18 +11,16 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
-// The sample view's own figures: 40 points at GD's 96 dots per inch, 3 pixels of margin.
-constexpr double pointSize = 40.0;
+// GD draws at 96 dots per inch.
 constexpr int resolution = 96;
-constexpr int margin = 3;
 // The sample view's size in the main window at its smallest (862 x 533).
 constexpr QSize viewSize(496, 424);
 
@@ -73,31 +69,16 @@ private:
     std::unique_ptr<PaintCounter> paints;
 };
 
-// GD's part of one paint, with no widget around it: the calls that the view makes for each
-// chunk, in its order, the PNG encoding and the font cache shut-down included.
-bool drawWithGdOnly(QByteArray &fontPath, std::vector<QByteArray> &chunks)
+// GD's part of one paint, with no widget around it: the view's own renderer on each chunk, the
+// PNG encoding and the font cache shut-down included, but not the decoding and the drawing.
+bool drawWithGdOnly(const QString &fontPath, const QStringList &chunks)
 {
+    ChunkRenderer renderer(fontPath);
     bool drawn = true;
-    for (QByteArray &chunk : chunks) {
-        const GdFontCacheScope fontCache;
-        int brect[8] = {};
-        if (gdImageStringFT(nullptr, brect, 0, fontPath.data(), pointSize, 0.0, 0, 0,
-                            chunk.data())) {
-            drawn = false;
-            continue;
-        }
-        const GdImage image(brect[2] - brect[6] + 2 * margin, brect[3] - brect[7] + 2 * margin);
-        gdImageColorResolve(image.get(), 255, 255, 255);
-        const int black = gdImageColorResolve(image.get(), 0, 0, 0);
-        if (gdImageStringFT(image.get(), brect, black, fontPath.data(), pointSize, 0.0,
-                            margin - brect[6], margin - brect[7], chunk.data())) {
-            drawn = false;
-            continue;
-        }
-        int size = 0;
-        void *encoded = gdImagePngPtr(image.get(), &size);
-        const GdBuffer png(encoded, size);
-        benchmark::DoNotOptimize(png.data());
+    for (const QString &chunk : chunks) {
+        const QByteArray png = renderer.renderPng(chunk);
+        drawn = !renderer.hasError() && drawn;
+        benchmark::DoNotOptimize(png.constData());
     }
     return drawn;
 }
@@ -111,8 +92,8 @@ bool renderWithFreeTypeOnly(const QByteArray &fontPath, const QList<uint> &chara
     if (!face)
         return false;
     const FT_Face handle = face.operator->();
-    bool rendered =
-        FT_Set_Char_Size(handle, 0, FT_F26Dot6(pointSize * 64), resolution, resolution) == 0;
+    bool rendered = FT_Set_Char_Size(handle, 0, FT_F26Dot6(ChunkRenderer::pointSize * 64),
+                                     resolution, resolution) == 0;
     for (const uint character : characters) {
         rendered = FT_Load_Char(handle, character, FT_LOAD_RENDER) == 0 && rendered;
         benchmark::DoNotOptimize(handle->glyph->bitmap.buffer);
@@ -125,16 +106,14 @@ bool renderWithFreeTypeOnly(const QByteArray &fontPath, const QList<uint> &chara
 void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
 {
     ShownView view(fontFile(font), length);
-    QByteArray fontPath = QFile::encodeName(fontFile(font));
-    std::vector<QByteArray> chunks;
-    for (const QString &chunk : SampleView::chunksOf(sampleText(length)))
-        chunks.push_back(SampleView::gdText(chunk));
+    const QByteArray fontPath = QFile::encodeName(fontFile(font));
+    const QStringList chunks = ChunkRenderer::chunksOf(sampleText(length));
     const QList<uint> characters = sampleText(length).toUcs4();
 
     bool boundsFailed = false;
     SideBySide steps(
         {{"paint", [&] { view.repaint(); }},
-         {"gd", [&] { boundsFailed = !drawWithGdOnly(fontPath, chunks) || boundsFailed; }},
+         {"gd", [&] { boundsFailed = !drawWithGdOnly(fontFile(font), chunks) || boundsFailed; }},
          {"freetype",
           [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }}});
     for (auto _ : state)

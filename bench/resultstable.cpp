@@ -139,18 +139,19 @@ void ResultsTable::printScan(std::ostream &out) const
     std::snprintf(line, sizeof line, "%-9s %7s %12s %14s %10s   %s\n", "folder", "entries", "fill",
                   "bare FreeType", "fill/bare", "target");
     out << line;
-    for (const FontFolder::Kind kind : scanKinds) {
+    for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
             const std::string name = scanName(kind, entries);
             const std::optional<double> fillRatio = medianCounter(name, "fill_per_bare");
             const bool targeted = entries == scanSizes[std::size(scanSizes) - 1];
             const double target =
-                kind == FontFolder::Kind::Mixed ? mixedScanTarget : trueTypeScanTarget;
-            std::snprintf(
-                line, sizeof line, "%-9s %7d %12s %14s %10s   %s\n", FontFolder::kindName(kind),
-                entries, timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
-                timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
-                ratioText(fillRatio).c_str(), targeted ? verdict(fillRatio, target).c_str() : "");
+                kind == GeneratedFontFolder::Kind::Mixed ? mixedScanTarget : trueTypeScanTarget;
+            std::snprintf(line, sizeof line, "%-9s %7d %12s %14s %10s   %s\n",
+                          GeneratedFontFolder::kindName(kind), entries,
+                          timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
+                          timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
+                          ratioText(fillRatio).c_str(),
+                          targeted ? verdict(fillRatio, target).c_str() : "");
             out << line;
         }
     }

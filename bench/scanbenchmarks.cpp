@@ -10,7 +10,7 @@ namespace {
 
 // The least that listing these fonts can cost: one FreeType library, and every file opened for
 // its face record and released, with nothing else around it.
-int openFacesOnly(const FontFolder &folder)
+int openFacesOnly(const GeneratedFontFolder &folder)
 {
     int unreadable = 0;
     const FreeTypeLibrary library;
@@ -26,9 +26,9 @@ int openFacesOnly(const FontFolder &folder)
 // reaches a live view; beside it, in the same rounds, FreeType alone on the same files. The
 // layout and paint that a fill leaves to the event loop run untimed after each round, so that
 // every fill starts from a settled, full list, as in the program.
-void fillBesideFreeType(benchmark::State &state, FontFolder::Kind kind, int entries)
+void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind, int entries)
 {
-    const FontFolder &folder = FontFolder::shared(kind, entries);
+    const GeneratedFontFolder &folder = GeneratedFontFolder::shared(kind, entries);
     if (!folder.isValid()) {
         state.SkipWithError(folder.errorString().toUtf8().constData());
         return;
@@ -38,7 +38,7 @@ void fillBesideFreeType(benchmark::State &state, FontFolder::Kind kind, int entr
     list.show();
     // Every timed fill first clears as many items as it lists, as a refill in the program does;
     // TrueType files fill the list quickest.
-    list.fill(FontFolder::shared(FontFolder::Kind::TrueTypeOnly, entries).path());
+    list.fill(GeneratedFontFolder::shared(GeneratedFontFolder::Kind::TrueTypeOnly, entries).path());
     processPendingEvents();
 
     int unreadable = 0;
@@ -59,7 +59,7 @@ void fillBesideFreeType(benchmark::State &state, FontFolder::Kind kind, int entr
 
 void registerScanBenchmarks()
 {
-    for (const FontFolder::Kind kind : scanKinds) {
+    for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
             benchmark::RegisterBenchmark(scanName(kind, entries).c_str(), fillBesideFreeType, kind,
                                          entries)

@@ -23,8 +23,8 @@ constexpr qint64 paintDeadlineMs = 30000;
 // startupEntries TrueType fonts, to the end of the first paint of the sample view.
 void startMainWindow(benchmark::State &state)
 {
-    const FontFolder windowsFolder(FontFolder::Kind::TrueTypeOnly, startupEntries,
-                                   QStringLiteral("Fonts"));
+    const GeneratedFontFolder windowsFolder(GeneratedFontFolder::Kind::TrueTypeOnly, startupEntries,
+                                            QStringLiteral("Fonts"));
     const QTemporaryDir chosenFolder;
     if (!windowsFolder.isValid() || !chosenFolder.isValid()) {
         state.SkipWithError("no font folder");
@@ -65,7 +65,8 @@ void startMainWindow(benchmark::State &state)
 // what an item holds does not depend on the format.
 void holdListedEntries(benchmark::State &state)
 {
-    const FontFolder &folder = FontFolder::shared(FontFolder::Kind::TrueTypeOnly, memoryEntries);
+    const GeneratedFontFolder &folder =
+        GeneratedFontFolder::shared(GeneratedFontFolder::Kind::TrueTypeOnly, memoryEntries);
     const QTemporaryDir emptyFolder;
     if (!folder.isValid() || !emptyFolder.isValid() || heapBytesInUse() < 0) {
         state.SkipWithError("no font folder, or no way to tell the heap's size");

@@ -1,34 +1,11 @@
 #include "fontlistwidget.h"
 
-#include "freetypeface.h"
-#include "freetypelibrary.h"
+#include "fontfolderscanner.h"
 #include "quibron.h"
 #include "trace.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
-
-#include <optional>
-
-namespace {
-
-// Font files are recognised by their suffix alone, compared exactly.
-QStringList acceptedSuffixes()
-{
-    return QStringLiteral("ttf,bin,TTF,BIN,pfa,pfb,PFA,PFB").split(QLatin1Char(','));
-}
-
-// The text after the last "." of a file name; empty when there is none.
-QStringView suffixOf(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
-}
-
-} // namespace
 
 FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent) {}
 
@@ -37,71 +14,44 @@ FontListWidget::~FontListWidget() = default;
 void FontListWidget::fill(const QString &folder)
 {
     trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
-    const FreeTypeLibrary library;
+    const FontFolderScanner scanner;
     QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
     clear();
 
-    if (!library) {
+    if (const int initError = scanner.initError()) {
         trace(QStringLiteral("error-init,fill"),
-              QStringLiteral("FreeType could not be initialised, error %1").arg(library.error()),
+              QStringLiteral("FreeType could not be initialised, error %1").arg(initError),
               QStringLiteral("R"));
         showPlaceholder();
         trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
         return;
     }
 
-    // An empty folder string would list the current directory; it names no folder at all.
-    // The listing brings each entry's file type along, so telling a file from a pipe below
-    // costs no second look at the file system.
-    const QFileInfoList entries =
-        folder.isEmpty()
-            ? QFileInfoList()
-            : QDir(folder).entryInfoList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
-    const QStringList suffixes = acceptedSuffixes();
-    const bool endsWithSeparator = folder.endsWith(QLatin1Char('/')) ||
-                                   folder.endsWith(QDir::separator());
-    const QString prefix = endsWithSeparator ? folder : folder + QLatin1Char('/');
+    const QList<FontEntry> entries = scanner.scan(folder);
     const QIcon icon(imageDir + QStringLiteral("/ttfont.png"));
     const QString traceKind = QStringLiteral("N");
-
-    int appended = 0;
-    for (const QFileInfo &info : entries) {
-        const QString entry = info.fileName();
-        const QStringView suffix = suffixOf(entry);
-        if (suffix.isEmpty() || !suffixes.contains(suffix))
-            continue;
-
-        const QString path = QDir::toNativeSeparators(prefix + entry);
-        // The listing keeps a link to a pipe or a device, and opening a pipe blocks FreeType
-        // for good: only a regular file, or a link to one, is opened. Anything else is listed
-        // as a file that cannot be read.
-        std::optional<FreeTypeFace> face;
-        if (info.isFile())
-            face.emplace(library.get(), QFile::encodeName(path).constData());
+    for (const FontEntry &entry : entries) {
         QString text;
-        if (face && *face) {
-            text = QString::fromLatin1((*face)->family_name) + QStringLiteral("->") +
-                   QString::fromLatin1((*face)->style_name);
+        if (entry.isReadable()) {
+            text = entry.family + QStringLiteral("->") + entry.styleName;
         } else {
-            const FT_Error openError = face ? face->error() : FT_Err_Cannot_Open_Resource;
-            trace(QStringLiteral("error-0,fill"), openError, QStringLiteral("R"));
+            trace(QStringLiteral("error-0,fill"), entry.openError, QStringLiteral("R"));
             // Listed all the same, so that the user sees the file and can remove it.
-            text = tr("%1 (cannot be read)").arg(entry);
+            text = tr("%1 (cannot be read)").arg(entry.fileName);
         }
 
         auto *item = new QListWidgetItem(icon, text);
-        item->setData(FontPathRole, path);
-        item->setData(Qt::ToolTipRole, entry);
+        item->setData(FontPathRole, entry.path);
+        item->setData(Qt::ToolTipRole, entry.fileName);
         trace(QStringLiteral("data-0"), item->text(), traceKind);
         trace(QStringLiteral("data-1"), item->data(FontPathRole).toString(), traceKind);
         trace(QStringLiteral("data-2"), item->toolTip(), traceKind);
 
-        if (const FT_Error doneError = face ? face->done() : 0)
-            trace(QStringLiteral("error-1,fill"), doneError, QStringLiteral("R"));
+        if (entry.doneError)
+            trace(QStringLiteral("error-1,fill"), entry.doneError, QStringLiteral("R"));
         insertItem(count(), item);
-        ++appended;
     }
-    if (appended == 0)
+    if (entries.isEmpty())
         showPlaceholder();
     trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
 }

@@ -4,7 +4,9 @@
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "systemfontfolder.h"
 #include "trace.h"
+#include "windowplacement.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -19,24 +21,17 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
-// True when some screen shows the top edge of a window placed at pos, the edge where the user
-// grabs it. A stored position may hold anything, so the sums are done in 64 bits.
-bool topEdgeOnAScreen(const QPoint &pos, int width)
+// The areas where the screens show windows, without the panels and docks.
+QList<QRect> availableScreenAreas()
 {
-    const qint64 left = pos.x();
-    const qint64 right = left + qMax(width, 1);
+    QList<QRect> areas;
     const QList<QScreen *> screens = QGuiApplication::screens();
-    for (const QScreen *screen : screens) {
-        const QRect area = screen->availableGeometry();
-        if (left < qint64(area.x()) + area.width() && right > area.x() && pos.y() >= area.y() &&
-            qint64(pos.y()) < qint64(area.y()) + area.height())
-            return true;
-    }
-    return false;
+    for (const QScreen *screen : screens)
+        areas.append(screen->availableGeometry());
+    return areas;
 }
 
 QString fontPathOf(const QListWidgetItem *item)
@@ -53,12 +48,6 @@ void unselectCurrent(FontListWidget *list)
 {
     if (QListWidgetItem *item = list->currentItem())
         item->setSelected(false);
-}
-
-// The environment entries that name the Windows folder, in environment order.
-QStringList systemRootEntries()
-{
-    return QProcess::systemEnvironment().filter(QStringLiteral("SystemRoot"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -215,7 +204,7 @@ void MainWindow::installFont()
 
     // The user's own font folder may not exist yet on a fresh account; the Windows font
     // folder always does and is never created here.
-    if (systemRootEntries().isEmpty())
+    if (SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty())
         QDir().mkpath(folder);
 
     QFile file(source);
@@ -251,18 +240,7 @@ void MainWindow::removeFont()
 
 QString MainWindow::systemFontFolder() const
 {
-    QStringList entries = systemRootEntries();
-    trace(QStringLiteral("env,installFont()"), entries, QStringLiteral("N"));
-    if (entries.isEmpty()) {
-        // Without Windows, the fonts of the user's own font folder are the installed ones
-        // (fontconfig scans it on Linux).
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               QStringLiteral("/fonts");
-    }
-    return entries.first()
-               .replace(QStringLiteral("SystemRoot="), QString(), Qt::CaseInsensitive)
-               .simplified() +
-           QStringLiteral("/Fonts");
+    return SystemFontFolder::fromEnvironment(QProcess::systemEnvironment());
 }
 
 void MainWindow::refillInstalledList()
@@ -303,7 +281,7 @@ void MainWindow::readSettings()
     resize(size);
     // A place that no screen shows any more (a monitor unplugged since the last run) would keep
     // the window out of the user's reach.
-    move(topEdgeOnAScreen(pos, width()) ? pos : defaultPos);
+    move(WindowPlacement::isReachable(pos, width(), availableScreenAreas()) ? pos : defaultPos);
 }
 
 void MainWindow::writeSettings()

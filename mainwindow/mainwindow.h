@@ -49,5 +49,7 @@ private:
     // The message that errorMessage shows now (empty when hidden) and those waiting behind it.
     QString shownError;
     QStringList waitingErrors;
+    // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the upper list on
+    // purpose: the label sits between the two lists.
     Ui_MainWindow ui;
 };

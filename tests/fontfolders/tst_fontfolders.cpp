@@ -3,6 +3,7 @@
 
 #include "fontlistwidget.h"
 #include "quibron.h"
+#include "systemfontfolder.h"
 #include "tracecapture.h"
 
 #include <QDir>
@@ -25,11 +26,6 @@ void unsetSystemRoot()
 {
     for (const char *name : systemRootNames)
         qunsetenv(name);
-}
-
-QStringList systemRootEntries()
-{
-    return QProcess::systemEnvironment().filter(QStringLiteral("SystemRoot"), Qt::CaseInsensitive);
 }
 
 // The user's own font folder, which stands in for the system font folder without SystemRoot.
@@ -206,7 +202,8 @@ void TestFontFolders::init()
 {
     QSettings().clear();
     unsetSystemRoot();
-    QVERIFY2(systemRootEntries().isEmpty(), "the test's environment names a Windows folder");
+    QVERIFY2(SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty(),
+             "the test's environment names a Windows folder");
     QVERIFY(QDir(userFontFolder()).removeRecursively());
 }
 
@@ -246,19 +243,18 @@ void TestFontFolders::systemFontFolderFromSystemRoot()
     QFETCH(QStringList, values);
     QFETCH(QString, expected);
 
-    MainWindow window;
+    // The entries follow the rest of the process's environment, as a variable set last does.
     QStringList entries;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        QVERIFY(qputenv(names.at(i).toLatin1().constData(), values.at(i).toLocal8Bit()));
+    for (qsizetype i = 0; i < names.size(); ++i)
         entries << names.at(i) + QLatin1Char('=') + values.at(i);
-    }
-    QCOMPARE(systemRootEntries(), entries);
+    const QStringList environment = QProcess::systemEnvironment() + entries;
+    QCOMPARE(SystemFontFolder::systemRootEntries(environment), entries);
 
     QString folder;
     QStringList lines;
     {
         const TraceCapture capture;
-        folder = window.systemFontFolder();
+        folder = SystemFontFolder::fromEnvironment(environment);
         lines = capture.lines();
     }
 
@@ -271,12 +267,11 @@ void TestFontFolders::systemFontFolderFromSystemRoot()
 
 void TestFontFolders::systemFontFolderWithoutSystemRoot()
 {
-    MainWindow window;
     QString folder;
     QStringList lines;
     {
         const TraceCapture capture;
-        folder = window.systemFontFolder();
+        folder = SystemFontFolder::fromEnvironment(QProcess::systemEnvironment());
         lines = capture.lines();
     }
 

@@ -1,6 +1,7 @@
 #include "applicationidentity.h"
 #include "watchdog.h"
 
+#include "chunkrenderer.h"
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
@@ -468,14 +469,14 @@ void TestHostile::draw(const QString &path, qsizetype &reportedChunks)
     ++drawings;
 
     // A chunk that fails says so once; nothing changes what the view shows next.
-    const qsizetype chunks = SampleView::chunksOf(sampleText).size();
+    const qsizetype chunks = ChunkRenderer::chunksOf(sampleText).size();
     // A damaged font may fail for some characters only, so some chunks may draw and some not.
     reportedChunks = errors.size();
     ++(errors.isEmpty() ? drawn : reported);
     QVERIFY2(errors.size() <= chunks, qPrintable(QString::number(errors.size())));
     for (const QList<QVariant> &arguments : std::as_const(errors))
         QVERIFY(!arguments.at(0).toString().isEmpty());
-    QCOMPARE(view->getFontPath(), path);
+    QCOMPARE(view->fontPath(), path);
     QCOMPARE(view->toPlainText(), sampleText);
 }
 
@@ -531,7 +532,7 @@ void TestHostile::specialEntryIsListedAndDrawnSafely()
         QVERIFY(firstLineHasInk(*view));
     } else {
         // Nothing here is a font: every chunk fails.
-        QCOMPARE(reportedChunks, SampleView::chunksOf(sampleText).size());
+        QCOMPARE(reportedChunks, ChunkRenderer::chunksOf(sampleText).size());
     }
 }
 

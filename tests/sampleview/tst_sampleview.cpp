@@ -1,5 +1,6 @@
 #include "sampleview.h"
 
+#include "chunkrenderer.h"
 #include "quibron.h"
 #include "testfiles.h"
 #include "tracecapture.h"
@@ -221,7 +222,7 @@ void TestSampleView::surrogatePairStaysWhole()
     QFETCH(QString, text);
     QFETCH(QStringList, chunks);
 
-    QCOMPARE(SampleView::chunksOf(text), chunks);
+    QCOMPARE(ChunkRenderer::chunksOf(text), chunks);
 }
 
 // Every chunk fails on its own, paint after paint, and the mascot is drawn all the same.

@@ -127,7 +127,7 @@ void TestSelection::startShowsFirstInstalledFont()
     QCOMPARE(ui->listWidget->count(), 3);
     QCOMPARE(ui->customListWidget->count(), 3);
     QCOMPARE(ui->listWidget->currentRow(), 0);
-    QCOMPARE(ui->textEdit->getFontPath(), installed[0]);
+    QCOMPARE(ui->textEdit->fontPath(), installed[0]);
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
 }
 
@@ -144,7 +144,7 @@ void TestSelection::selectionMovesBetweenLists()
     ui->customListWidget->setFocus();
     QVERIFY(ui->customListWidget->hasFocus());
     ui->customListWidget->setCurrentRow(1);
-    QCOMPARE(ui->textEdit->getFontPath(), chosen[1]);
+    QCOMPARE(ui->textEdit->fontPath(), chosen[1]);
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
     QCOMPARE(ui->listWidget->currentRow(), 0);
     QVERIFY(!ui->listWidget->currentItem()->isSelected());
@@ -153,7 +153,7 @@ void TestSelection::selectionMovesBetweenLists()
     ui->listWidget->setFocus();
     QVERIFY(ui->listWidget->hasFocus());
     ui->listWidget->setCurrentRow(2);
-    QCOMPARE(ui->textEdit->getFontPath(), installed[2]);
+    QCOMPARE(ui->textEdit->fontPath(), installed[2]);
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
     QCOMPARE(ui->customListWidget->currentRow(), 1);
     QVERIFY(!ui->customListWidget->currentItem()->isSelected());
@@ -186,7 +186,7 @@ void TestSelection::editingSampleTextShowsInstalledFont()
     ui->customListWidget->setCurrentRow(1);
     ui->listWidget->setCurrentRow(installedRow);
     QCOMPARE(ui->listWidget->currentRow(), installedRow);
-    QCOMPARE(ui->textEdit->getFontPath(), chosen[1]);
+    QCOMPARE(ui->textEdit->fontPath(), chosen[1]);
 
     ui->sampleText->setFocus();
     QVERIFY(ui->sampleText->hasFocus());
@@ -194,7 +194,7 @@ void TestSelection::editingSampleTextShowsInstalledFont()
     QTest::keyClicks(ui->sampleText, QStringLiteral("xy"));
 
     QCOMPARE(ui->listWidget->currentRow(), shownRow);
-    QCOMPARE(ui->textEdit->getFontPath(), installed[shownRow]);
+    QCOMPARE(ui->textEdit->fontPath(), installed[shownRow]);
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Samplexy"));
     QCOMPARE(ui->customListWidget->currentRow(), 1);
     QVERIFY(!ui->customListWidget->currentItem()->isSelected());
@@ -216,7 +216,7 @@ void TestSelection::placeholderClearsViewAndKeepsFont()
     ui->customListWidget->setCurrentRow(0);
     QCOMPARE(ui->customListWidget->currentRow(), 0);
     QCOMPARE(ui->textEdit->toPlainText(), QString());
-    QCOMPARE(ui->textEdit->getFontPath(), installed[0]);
+    QCOMPARE(ui->textEdit->fontPath(), installed[0]);
 }
 
 void TestSelection::errorShownInDialog()
@@ -300,7 +300,7 @@ void TestSelection::repeatedPaintErrorShownOnce()
 
     MainWindow window;
     Ui_MainWindow *ui = window.getUi();
-    QCOMPARE(ui->textEdit->getFontPath(), noisePath);
+    QCOMPARE(ui->textEdit->fontPath(), noisePath);
     QSignalSpy errors(ui->textEdit, &SampleView::error);
     QVERIFY(showActive(window));
     auto *dialog = window.findChild<QErrorMessage *>();

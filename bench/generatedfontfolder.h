@@ -8,7 +8,7 @@
 
 // A temporary folder full of font files: the installed DejaVu TrueType and URW Type 1 files
 // linked again and again under distinct names, with every accepted suffix in turn.
-class FontFolder
+class GeneratedFontFolder
 {
 public:
     enum class Kind
@@ -19,10 +19,10 @@ public:
 
     // The folder holds the files directly, or in a subfolder of that name (a Windows folder's
     // "Fonts").
-    FontFolder(Kind kind, int entries, const QString &subfolder = QString());
+    GeneratedFontFolder(Kind kind, int entries, const QString &subfolder = QString());
 
     // One folder of each kind and size for the whole run, made on first use.
-    static const FontFolder &shared(Kind kind, int entries);
+    static const GeneratedFontFolder &shared(Kind kind, int entries);
     static void releaseShared();
     static const char *kindName(Kind kind);
 

@@ -1,4 +1,4 @@
-#include "fontfolder.h"
+#include "generatedfontfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,15 +38,17 @@ bool linkFile(const QString &from, const QString &to)
     return std::filesystem::copy_file(source, target, error) && !error;
 }
 
-std::map<std::pair<FontFolder::Kind, int>, std::unique_ptr<FontFolder>> &sharedFolders()
+std::map<std::pair<GeneratedFontFolder::Kind, int>, std::unique_ptr<GeneratedFontFolder>> &
+sharedFolders()
 {
-    static std::map<std::pair<FontFolder::Kind, int>, std::unique_ptr<FontFolder>> folders;
+    static std::map<std::pair<GeneratedFontFolder::Kind, int>, std::unique_ptr<GeneratedFontFolder>>
+        folders;
     return folders;
 }
 
 } // namespace
 
-FontFolder::FontFolder(Kind kind, int entries, const QString &subfolder)
+GeneratedFontFolder::GeneratedFontFolder(Kind kind, int entries, const QString &subfolder)
 {
     if (!dir.isValid()) {
         errorText = QStringLiteral("no temporary folder: ") + dir.errorString();
@@ -90,20 +92,20 @@ FontFolder::FontFolder(Kind kind, int entries, const QString &subfolder)
     }
 }
 
-const FontFolder &FontFolder::shared(Kind kind, int entries)
+const GeneratedFontFolder &GeneratedFontFolder::shared(Kind kind, int entries)
 {
-    std::unique_ptr<FontFolder> &folder = sharedFolders()[{kind, entries}];
+    std::unique_ptr<GeneratedFontFolder> &folder = sharedFolders()[{kind, entries}];
     if (!folder)
-        folder = std::make_unique<FontFolder>(kind, entries);
+        folder = std::make_unique<GeneratedFontFolder>(kind, entries);
     return *folder;
 }
 
-void FontFolder::releaseShared()
+void GeneratedFontFolder::releaseShared()
 {
     sharedFolders().clear();
 }
 
-const char *FontFolder::kindName(Kind kind)
+const char *GeneratedFontFolder::kindName(Kind kind)
 {
     return kind == Kind::Mixed ? "mixed" : "truetype";
 }
