@@ -7,14 +7,36 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <gd.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr double angle = 0.0;
 
+// GD's measuring or drawing call. At the base resolution it is the plain call; otherwise the
+// extended one with only the resolution changed.
+const char *drawText(gdImagePtr image, int *brect, int colour, QByteArray &fontFile, int x, int y,
+                     QByteArray &text, int resolution)
+{
+    if (resolution == ChunkRenderer::baseResolution)
+        return gdImageStringFT(image, brect, colour, fontFile.data(), ChunkRenderer::pointSize,
+                               angle, x, y, text.data());
+    gdFTStringExtra extra = {};
+    extra.flags = gdFTEX_RESOLUTION;
+    extra.hdpi = resolution;
+    extra.vdpi = resolution;
+    return gdImageStringFTEx(image, brect, colour, fontFile.data(), ChunkRenderer::pointSize, angle,
+                             x, y, text.data(), &extra);
+}
+
 } // namespace
 
-ChunkRenderer::ChunkRenderer(const QString &fontPath)
-    : fontPath(fontPath), fontFile(QFile::encodeName(fontPath))
+ChunkRenderer::ChunkRenderer(const QString &fontPath, qreal devicePixelRatio)
+    : fontPath(fontPath), fontFile(QFile::encodeName(fontPath)),
+      resolution(std::max(1, qRound(baseResolution * devicePixelRatio))),
+      scale(qreal(resolution) / baseResolution)
 {
 }
 
@@ -82,19 +104,26 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
     const GdFontCacheScope fontCache;
 
     int brect[8] = {};
-    if (const char *gdError = gdImageStringFT(nullptr, brect, 0, fontFile.data(), pointSize, angle,
-                                              0, 0, text.data()))
+    if (const char *gdError = drawText(nullptr, brect, 0, fontFile, 0, 0, text, resolution))
         return fail(QString::fromLatin1(gdError));
 
-    const GdImage image(brect[2] - brect[6] + 2 * margin, brect[3] - brect[7] + 2 * margin);
+    // In 64 bits: the corners of a damaged font's box may lie anywhere in int's range.
+    const int pixelMargin = qRound(margin * scale);
+    const qint64 width = qint64(brect[2]) - brect[6] + 2 * pixelMargin;
+    const qint64 height = qint64(brect[3]) - brect[7] + 2 * pixelMargin;
+    const qreal logicalWidth = width / scale;
+    const qreal logicalHeight = height / scale;
+    if (logicalWidth > maxWidth || logicalHeight > maxHeight ||
+        logicalWidth * logicalHeight > maxArea)
+        return fail(tr("The sample is too large to draw."));
+    const GdImage image{int(width), int(height)};
     if (!image)
         return fail(tr("The sample is too large to draw."));
     // The first colour resolved is the background.
     gdImageColorResolve(image.get(), 255, 255, 255);
     const int black = gdImageColorResolve(image.get(), 0, 0, 0);
-    if (const char *gdError =
-            gdImageStringFT(image.get(), brect, black, fontFile.data(), pointSize, angle,
-                            margin - brect[6], margin - brect[7], text.data()))
+    if (const char *gdError = drawText(image.get(), brect, black, fontFile, pixelMargin - brect[6],
+                                       pixelMargin - brect[7], text, resolution))
         return fail(QString::fromLatin1(gdError));
 
     // Two statements: as arguments of one call, size could be read before GD has set it.
@@ -108,7 +137,7 @@ QImage ChunkRenderer::render(const QString &chunk)
 {
     const QByteArray png = renderPng(chunk);
     QImage image;
-    if (!failed)
-        image.loadFromData(png);
+    if (!failed && image.loadFromData(png))
+        image.setDevicePixelRatio(scale);
     return image;
 }

@@ -20,12 +20,26 @@ public:
     static constexpr double pointSize = 40.0;
     static constexpr int margin = 3;
 
-    explicit ChunkRenderer(const QString &fontPath);
+    // GD's resolution at a device pixel ratio of 1: 40 points are then 53 pixels.
+    static constexpr int baseResolution = 96;
+    // The largest chunk image drawn, margins included, in logical pixels (at a device pixel
+    // ratio of 2 the image has four times as many). Ten characters at 40 points stay far below
+    // it: 30 em wide each, or 77 em high. A legal but extreme font (a unitsPerEm of 16 scales
+    // every glyph 128 times) would otherwise cost seconds and hundreds of megabytes per chunk
+    // for an image no view can show.
+    static constexpr qint64 maxWidth = 16384;
+    static constexpr qint64 maxHeight = 4096;
+    static constexpr qint64 maxArea = qint64(4) * 1024 * 1024;
 
-    // The chunk as a PNG encoded by GD; empty, with errorString() telling why, when the chunk
-    // cannot be drawn.
+    // Renders for a device with this many pixels per logical pixel: GD draws at that multiple of
+    // its resolution, and the image carries the ratio, so it keeps its logical size.
+    explicit ChunkRenderer(const QString &fontPath, qreal devicePixelRatio = 1.0);
+
+    // The chunk as a PNG encoded by GD, in device pixels; empty, with errorString() telling
+    // why, when the chunk cannot be drawn.
     QByteArray renderPng(const QString &chunk);
-    // The same chunk decoded; a null image when it cannot be drawn.
+    // The same chunk decoded, with the device pixel ratio it was drawn for; a null image when
+    // it cannot be drawn.
     QImage render(const QString &chunk);
 
     // Whether the last chunk failed, and GD's or the renderer's reason, exactly as written.
@@ -45,6 +59,9 @@ private:
 
     QString fontPath;
     QByteArray fontFile;
+    int resolution;
+    // Device pixels per logical pixel, as GD draws at the resolution.
+    qreal scale;
     bool failed = false;
     QString message;
 };

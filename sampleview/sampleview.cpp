@@ -39,9 +39,17 @@ void SampleView::scrollContentsBy(int /*dx*/, int /*dy*/)
 void SampleView::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(viewport());
-    const QPixmap picture(imageDir + QStringLiteral("/quib200.png"));
-    painter.drawPixmap(viewport()->width() - picture.width(),
-                       viewport()->height() - picture.height(), picture);
+    // On a screen with more than one device pixel to the logical pixel the mascot drawn at
+    // twice the size keeps its edges sharp; it stands in the same logical place.
+    QPixmap picture;
+    if (viewport()->devicePixelRatioF() > 1.0 &&
+        picture.load(imageDir + QStringLiteral("/quib200@2x.png")))
+        picture.setDevicePixelRatio(2.0);
+    else
+        picture.load(imageDir + QStringLiteral("/quib200.png"));
+    const QSize pictureSize = picture.deviceIndependentSize().toSize();
+    painter.drawPixmap(viewport()->width() - pictureSize.width(),
+                       viewport()->height() - pictureSize.height(), picture);
     // Every chunk paints with a painter of its own.
     painter.end();
     renderText();
@@ -52,7 +60,9 @@ void SampleView::renderText()
     // Until a font is chosen there is nothing to draw, and nothing to complain about.
     if (currentFontPath.isEmpty())
         return;
-    ChunkRenderer renderer(currentFontPath);
+    // Drawn at the screen's own resolution, so that a scaled screen shows crisp edges rather
+    // than every pixel of the text enlarged.
+    ChunkRenderer renderer(currentFontPath, viewport()->devicePixelRatioF());
     const QStringList chunks = ChunkRenderer::chunksOf(document()->toPlainText());
     for (qsizetype k = 0; k < chunks.size(); ++k)
         renderChunk(renderer, chunks.at(k), int(k) * ChunkRenderer::lineStep);
@@ -70,7 +80,7 @@ void SampleView::renderChunk(ChunkRenderer &renderer, const QString &chunk, int 
     // A palette image is drawn pixel by pixel through its colour table; the same pixels as
     // 32-bit ones are copied onto the viewport row by row. A chunk below the viewport leaves
     // no pixel there and is not converted.
-    const QRect area(QPoint(0, y), rendered.size());
+    const QRect area(QPoint(0, y), rendered.deviceIndependentSize().toSize());
     const QImage pixels = !viewport()->rect().intersects(area)
                               ? rendered
                               : rendered.convertToFormat(rendered.hasAlphaChannel()

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -110,6 +111,23 @@ QColor backgroundOf(const SampleView &view)
     return view.viewport()->palette().color(view.viewport()->backgroundRole());
 }
 
+// A copy of the TrueType font with another unitsPerEm in its head table, which scales every glyph
+// by the quotient of the old and the new value. FreeType does not check the table's checksum.
+QByteArray withUnitsPerEm(QByteArray ttf, quint16 unitsPerEm)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(ttf.constData());
+    const int tables = qFromBigEndian<quint16>(bytes + 4);
+    for (int i = 0; i < tables; ++i) {
+        const uchar *entry = bytes + 12 + 16 * i;
+        if (QByteArray(reinterpret_cast<const char *>(entry), 4) == "head") {
+            const quint32 offset = qFromBigEndian<quint32>(entry + 8);
+            qToBigEndian(unitsPerEm, ttf.data() + offset + 18);
+            return ttf;
+        }
+    }
+    return QByteArray();
+}
+
 // Blending the mascot's edges into a pixmap or into an image may round differently.
 constexpr int blendTolerance = 2;
 
@@ -139,6 +157,8 @@ private slots:
     void charactersOutsideBmp();
     void scrollingLeavesPicture_data();
     void scrollingLeavesPicture();
+    void oversizedChunkIsRefused_data();
+    void oversizedChunkIsRefused();
 };
 
 void TestSampleView::chunkLayout_data()
@@ -525,6 +545,57 @@ void TestSampleView::scrollingLeavesPicture()
     QCOMPARE(after, before);
     QVERIFY(!view->verticalScrollBar()->isVisible());
     QVERIFY(!view->horizontalScrollBar()->isVisible());
+}
+
+void TestSampleView::oversizedChunkIsRefused_data()
+{
+    QTest::addColumn<int>("unitsPerEm");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("drawn");
+
+    // DejaVu Sans has 2048 units per em: 16 makes glyphs 128 times as large (a chunk of ten
+    // letters some 42,000 x 5,000 pixels), 64 makes them 32 times (too large in area only),
+    // 256 eight times, still in bounds.
+    QTest::newRow("16 units, ten letters") << 16 << QStringLiteral("ABCDEFGHIJKLMNOPRSTU") << false;
+    QTest::newRow("16 units, one letter, too high") << 16 << QStringLiteral("A") << false;
+    QTest::newRow("64 units, too large in area") << 64 << QStringLiteral("ABCDEFGHIJ") << false;
+    QTest::newRow("256 units") << 256 << QStringLiteral("AB") << true;
+}
+
+// A chunk larger than any view could show is not drawn and says so, once per chunk; it does not
+// build an image of hundreds of megabytes first.
+void TestSampleView::oversizedChunkIsRefused()
+{
+    QFETCH(int, unitsPerEm);
+    QFETCH(QString, text);
+    QFETCH(bool, drawn);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("scaled.ttf"));
+    const QByteArray scaled = withUnitsPerEm(readFile(ttfFont), quint16(unitsPerEm));
+    QVERIFY(!scaled.isEmpty());
+    QVERIFY(writeFile(path, scaled));
+
+    const auto view = shownView(path, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    const qsizetype chunks = ChunkRenderer::chunksOf(text).size();
+    if (drawn) {
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!inkBounds(image, band(image, 0)).isEmpty());
+        return;
+    }
+    QCOMPARE(errors.count(), chunks);
+    for (const QList<QVariant> &emitted : std::as_const(errors))
+        QCOMPARE(emitted.first().toString(), QStringLiteral("The sample is too large to draw."));
+    QImage outside = image;
+    QPainter(&outside).fillRect(
+        QRect(QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
+              mascotSize),
+        Qt::white);
+    QVERIFY(inkBounds(outside, outside.rect()).isEmpty());
 }
 
 QTEST_MAIN(TestSampleView)
