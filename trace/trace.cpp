@@ -1,11 +1,17 @@
 #include "trace.h"
 
+#include "regularfile.h"
+#include "settingsstore.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSettings>
+#include <QStringView>
 #include <QTextStream>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 
@@ -25,8 +31,27 @@ void toConsole(const QString &text)
 void dumpToConsole(const QString &label, const QString &value)
 {
     toConsole(label);
-    for (const QChar ch : value)
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        // A surrogate pair is one character (an emoji, say): its code point, then the pair.
+        // A lone surrogate stays a character of its own.
+        const QChar ch = value.at(i);
+        if (ch.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(ch, value.at(i + 1));
+            qDebug().noquote().nospace()
+                << QString::asprintf("%X=", unsigned(code)) + value.mid(i, 2);
+            ++i;
+            continue;
+        }
         qDebug().noquote().nospace() << QString::asprintf("%X=", unsigned(ch.unicode())) + ch;
+    }
+}
+
+// Whether two strings are the same object: set once and then only shared, a setting keeps its
+// data, and any change to it makes new data. Comparing the texts themselves would cost a pass
+// over a long setting on every traced line.
+bool sameData(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
 // Whether the normal status, or "labels", sends a line of this label and kind anywhere: the
@@ -44,12 +69,26 @@ bool hasNormalOutput(const QString &status, const QString &label, const QString 
 
 Trace::Trace()
 {
-    QSettings settings;
-    tracefile = settings.value(QStringLiteral("tracefile"), QStringLiteral("trace")).toString();
-    tracestatus =
-        settings.value(QStringLiteral("tracestatus"), QStringLiteral("normal")).toString();
-    tracemode = settings.value(QStringLiteral("tracemode"), QStringLiteral("normal")).toString();
-    tracefilter = settings.value(QStringLiteral("tracefilter"), QString()).toString();
+    // A store that is a pipe would block QSettings here, before main, for good.
+    const QString blocking = SettingsStore::blockingFile();
+    std::optional<QSettings> settings;
+    if (blocking.isEmpty())
+        settings.emplace();
+    auto stored = [&settings](const QString &key, const QString &fallback) {
+        return settings ? settingText(settings->value(key, fallback)) : fallback;
+    };
+    tracefile = stored(QStringLiteral("tracefile"), QStringLiteral("trace"));
+    tracestatus = stored(QStringLiteral("tracestatus"), QStringLiteral("normal"));
+    tracemode = stored(QStringLiteral("tracemode"), QStringLiteral("normal"));
+    tracefilter = stored(QStringLiteral("tracefilter"), QString());
+    settings.reset();
+
+    // Said once the trace can say it, under the settings it now runs with.
+    if (!blocking.isEmpty()) {
+        QMutexLocker locker(&mutex);
+        dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
+                 QStringLiteral("R"));
+    }
 }
 
 Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
@@ -58,9 +97,20 @@ Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString
 {
 }
 
+QString Trace::settingText(const QVariant &value)
+{
+    // Qt reads an unquoted a,b as a list of two strings, whose toString() is empty.
+    const int type = value.typeId();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
 QString Trace::logFileName(const QDate &date) const
 {
-    if (tracemode.toLower() == QLatin1String("append")) {
+    // Lowercasing never makes a text shorter, so only a mode of six characters can be "append";
+    // the length test spares lowercasing a long mode for every line.
+    if (tracemode.size() == 6 && tracemode.toLower() == QLatin1String("append")) {
         QString digits = date.toString(QStringLiteral("yyyy-MM-dd"));
         digits.replace(QLatin1String("-"), QString());
         return tracefile + digits + QLatin1String(".log");
@@ -75,29 +125,59 @@ void Trace::writeLog(const QString &text)
 
 void Trace::writeLog(const QString &text, const QDate &fileDay)
 {
-    QFile file(logFileName(fileDay));
+    const QString name = logFileName(fileDay);
     const QString date = QDate::currentDate().toString(Qt::ISODate);
     const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
     // Opened and closed for every line, so a crash loses nothing already traced. A file that
-    // cannot be opened loses the line quietly: the trace must never disturb the program.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // cannot be opened loses the line quietly: the trace must never disturb the program. So does
+    // anything at that name but a regular file: a pipe would block the program, a device
+    // would swallow the log.
+    RegularFile log(name, RegularFile::Mode::AppendOrCreate);
+    if (!log)
         return;
-    QTextStream out(&file);
+    QTextStream out(&log.file());
     out << date << ' ' << time << "->" << text << '\n';
     out.flush();
-    file.close();
 }
 
 const QString &Trace::loweredStatus()
 {
     // Every traced line asks for the status; lowercasing it each time costs more than the
     // whole decision for the common line that goes nowhere.
-    if (!statusKnown || tracestatus != statusSeen) {
+    if (!statusKnown || !sameData(tracestatus, statusSeen)) {
         statusSeen = tracestatus;
         statusLowered = tracestatus.toLower();
         statusKnown = true;
     }
     return statusLowered;
+}
+
+const QStringList &Trace::loweredFilterEntries()
+{
+    if (!filterKnown || !sameData(tracefilter, filterSeen)) {
+        filterSeen = tracefilter;
+        const QString lowered = tracefilter.toLower();
+        // Split at every comma. Entries are not trimmed and empty ones are kept: an empty entry
+        // matches every line. Which entry matches never changes where the line goes, so an
+        // entry that stands more than once is kept once.
+        QSet<QStringView> seen;
+        filterEntries.clear();
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype comma = lowered.indexOf(QLatin1Char(','), start);
+            const QStringView entry =
+                QStringView(lowered).mid(start, comma < 0 ? lowered.size() - start : comma - start);
+            if (!seen.contains(entry)) {
+                seen.insert(entry);
+                filterEntries.append(entry.toString());
+            }
+            if (comma < 0)
+                break;
+            start = comma + 1;
+        }
+        filterKnown = true;
+    }
+    return filterEntries;
 }
 
 void Trace::dispatch(const QString &label, const QString &value, const QString &kind)
@@ -121,9 +201,7 @@ void Trace::dispatch(const QString &label, const QString &value, const QString &
     }
 
     if (status == QLatin1String("filterlog") || status == QLatin1String("filterconsole")) {
-        // Entries are not trimmed and empty ones are kept: an empty entry matches every line.
-        const QStringList entries =
-            tracefilter.toLower().split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        const QStringList &entries = loweredFilterEntries();
         const QString lowerLine = line.toLower();
         for (const QString &entry : entries) {
             if (lowerLine.indexOf(entry, 0, Qt::CaseSensitive) == -1)

@@ -22,6 +22,10 @@ public:
     Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
           const QString &tracefilter);
 
+    // A trace setting's text as the store holds it: a list, as Qt reads an unquoted a,b, is
+    // joined again with commas, so that the value means what the file says.
+    static QString settingText(const QVariant &value);
+
     // The log file's name for a line written on the given day.
     QString logFileName(const QDate &date) const;
     // Sends one line to the console and/or the log file; the caller holds mutex.
@@ -41,10 +45,16 @@ public:
 private:
     // tracestatus lowercased, worked out again only when tracestatus has changed since.
     const QString &loweredStatus();
+    // tracefilter lowercased and split into its entries, likewise worked out once: a filter is
+    // compared with every traced line and may be long.
+    const QStringList &loweredFilterEntries();
 
     QString statusSeen;
     QString statusLowered;
     bool statusKnown = false;
+    QString filterSeen;
+    QStringList filterEntries;
+    bool filterKnown = false;
 };
 
 // The process-wide trace state, constructed before main.

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// One open of a file that must be a regular file: a font to scan, draw or copy, or the trace
+// log. The path is opened once and without blocking, and the type is checked on that same
+// descriptor, so a pipe or a device put in the file's place (even between a look at the path and
+// the open) is refused instead of blocking the program or feeding it endless bytes. Everything
+// read or written afterwards goes through this one open file, which closes with the object.
+class RegularFile
+{
+public:
+    enum class Mode
+    {
+        Read,
+        // Writes go to the end; a missing file is created.
+        AppendOrCreate,
+    };
+    enum class Status
+    {
+        Open,
+        // There is something at the path, but it is a folder, a pipe, a device or a socket.
+        NotRegular,
+        // The system refused the open (missing file, no permission, ...): see errorString().
+        CannotOpen,
+    };
+
+    RegularFile(const QString &path, Mode mode);
+    ~RegularFile();
+    RegularFile(const RegularFile &) = delete;
+    RegularFile &operator=(const RegularFile &) = delete;
+
+    Status status() const { return openStatus; }
+    bool isOpen() const { return openStatus == Status::Open; }
+    explicit operator bool() const { return isOpen(); }
+    // Why the file is not open, as a reason to put after a message of the caller's own; empty
+    // when it is open.
+    QString errorString() const;
+    // The system's error number of a refused open (ENOENT for a file that is gone), so that
+    // callers can word a message of their own; 0 when open or where the system has none.
+    int systemError() const { return error; }
+
+    QString path() const { return filePath; }
+    // The size when the file was opened; -1 when it is not open.
+    qint64 size() const { return openSize; }
+    // The open file (read only, or write only appending); not open when the file is not.
+    QFile &file() { return openFile; }
+    // The descriptor for a C library that reads from one; -1 when the file is not open.
+    int handle() const;
+    // Reads up to length bytes from offset, as a FreeType stream asks: the number read, 0 at the
+    // end, -1 on a failure. Reads through file() after this one seek first.
+    qint64 readAt(qint64 offset, char *buffer, qint64 length);
+
+private:
+    QString filePath;
+    QFile openFile;
+    Status openStatus = Status::CannotOpen;
+    int error = 0;
+    qint64 openSize = -1;
+};

@@ -1,0 +1,62 @@
+#include "settingsstore.h"
+
+#include "trace.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QStandardPaths>
+
+QStringList SettingsStore::files()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    // Where Qt keeps the native format on these systems: the user's configuration folder, then
+    // the system's, each with a file for the application and one for the organization.
+    QString organization = QCoreApplication::organizationName();
+    if (organization.isEmpty())
+        organization = QStringLiteral("Unknown Organization");
+    const QString application = QCoreApplication::applicationName();
+    const QStringList folders{
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        QLibraryInfo::path(QLibraryInfo::SettingsPath)};
+    QStringList names;
+    for (const QString &folder : folders) {
+        if (!application.isEmpty())
+            names << folder + QLatin1Char('/') + organization + QLatin1Char('/') + application +
+                         QStringLiteral(".conf");
+        names << folder + QLatin1Char('/') + organization + QStringLiteral(".conf");
+    }
+    names << names.first() + QStringLiteral(".lock");
+    return names;
+#else
+    // The registry (Windows) and the preferences system (macOS) cannot be made to block.
+    return QStringList();
+#endif
+}
+
+QString SettingsStore::blockingFile()
+{
+    const QStringList names = files();
+    for (const QString &name : names) {
+        // Follows a link: a link to a regular file is fine, a link to a pipe is not.
+        const QFileInfo info(name);
+        if (info.exists() && !info.isFile())
+            return name;
+    }
+    return QString();
+}
+
+QString SettingsStore::refusal(const QString &file)
+{
+    return file + QStringLiteral(" is not a regular file: the settings are neither read nor "
+                                 "written, the defaults apply");
+}
+
+bool SettingsStore::usable(const QString &operation)
+{
+    const QString blocking = blockingFile();
+    if (blocking.isEmpty())
+        return true;
+    trace(QStringLiteral("settingsStore,") + operation, refusal(blocking), QStringLiteral("R"));
+    return false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The files behind a default-constructed QSettings, looked at before one is made. QSettings
+// opens its files for reading when it is constructed and waits for a lock file when it saves: a
+// pipe at one of those names (or a link to one) blocks it for good. Such a store is neither read
+// nor written; the defaults apply. A link to a regular file is a store like any other.
+//
+// The look and QSettings' own open are two steps: a pipe renamed into place between them still
+// blocks. Only another program that means harm can do that to the user's own settings folder.
+class SettingsStore
+{
+public:
+    // The files that a default-constructed QSettings would read now, with the organization and
+    // application names the application holds at this moment, most specific first, followed by
+    // the lock file it takes to save. Empty where the store is not made of files.
+    static QStringList files();
+    // The first of files() that exists and is not a regular file; empty when there is none.
+    static QString blockingFile();
+    // The trace text that says why a store with that file is left alone.
+    static QString refusal(const QString &file);
+    // Whether a default-constructed QSettings may be made now. When not, a line of kind "R"
+    // labelled "settingsStore," and the operation says why.
+    static bool usable(const QString &operation);
+};
