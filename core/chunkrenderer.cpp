@@ -4,8 +4,10 @@
 #include "gdfontcachescope.h"
 #include "gdimage.h"
 
+#include "fontfilelimits.h"
+#include "regularfile.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <gd.h>
 
@@ -34,10 +36,55 @@ const char *drawText(gdImagePtr image, int *brect, int colour, QByteArray &fontF
 } // namespace
 
 ChunkRenderer::ChunkRenderer(const QString &fontPath, qreal devicePixelRatio)
-    : fontPath(fontPath), fontFile(QFile::encodeName(fontPath)),
-      resolution(std::max(1, qRound(baseResolution * devicePixelRatio))),
+    : fontPath(fontPath), resolution(std::max(1, qRound(baseResolution * devicePixelRatio))),
       scale(qreal(resolution) / baseResolution)
 {
+}
+
+ChunkRenderer::~ChunkRenderer() = default;
+
+void ChunkRenderer::prepareFont()
+{
+    prepared = true;
+    // One open, without blocking, with the type checked on what was opened: a pipe or a device
+    // behind the name would block GD's open for good or feed it endless bytes.
+    RegularFile source(fontPath, RegularFile::Mode::Read);
+    switch (source.status()) {
+    case RegularFile::Status::NotRegular:
+        fontError = tr("The font file %1 cannot be drawn: it is not a regular file.").arg(fontPath);
+        return;
+    case RegularFile::Status::CannotOpen:
+        fontError = QString::fromLatin1(gdCannotOpenFont);
+        return;
+    case RegularFile::Status::Open:
+        break;
+    }
+    QByteArray firstBytes(FontFileLimits::type1SignatureLength, '\0');
+    firstBytes.truncate(
+        std::max<qsizetype>(0, source.readAt(0, firstBytes.data(), firstBytes.size())));
+    // GD reads a Type 1 font whole at every chunk, however large it claims to be.
+    if (FontFileLimits::isOversizedType1(firstBytes, source.size())) {
+        fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
+                        .arg(fontPath);
+        return;
+    }
+    if (source.dataSize() > maxFontData) {
+        fontError =
+            tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
+        return;
+    }
+    fontCopy = RegularFile::privateCopy(source, maxFontData);
+    if (!fontCopy->isOpen()) {
+        fontError = tr("The font file %1 cannot be drawn: it could not be read.").arg(fontPath);
+        return;
+    }
+    fontFile = QFile::encodeName(fontCopy->path());
+    // GD reads ";" in its font argument as a separator between alternative fonts, so such a path
+    // would open some other file, or a font found on GD's own search path. The memory copy's
+    // name never holds one; a temporary folder might.
+    if (fontFile.contains(';'))
+        fontError =
+            tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontCopy->path());
 }
 
 QStringList ChunkRenderer::chunksOf(const QString &text)
@@ -91,15 +138,10 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
 {
     failed = false;
     message.clear();
-    // GD reads ";" in its font argument as a separator between alternative fonts, so such a
-    // path would open some other file, or a font found on GD's own search path.
-    if (fontFile.contains(';'))
-        return fail(tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontPath));
-    // A pipe or a device behind a font name would block GD's open for good or feed it endless
-    // bytes; only a regular file, or a link to one, is handed over.
-    if (!QFileInfo(fontPath).isFile())
-        return fail(
-            tr("The font file %1 cannot be drawn: it is not a regular file.").arg(fontPath));
+    if (!prepared)
+        prepareFont();
+    if (!fontError.isEmpty())
+        return fail(fontError);
     QByteArray text = gdText(chunk);
     const GdFontCacheScope fontCache;
 

@@ -143,7 +143,7 @@ private slots:
     void surrogatePairStaysWhole_data();
     void surrogatePairStaysWhole();
     void unusableFontReportsEveryChunk();
-    void fontPathWithSemicolonIsRefused();
+    void fontPathWithSemicolonDrawsThatFont();
     void fontPathOutsideAscii();
     void noFontChosenDrawsOnlyMascot();
     void mascotInSmallViewport_data();
@@ -278,23 +278,26 @@ void TestSampleView::unusableFontReportsEveryChunk()
     QVERIFY(largestDifference(corner, mascotOver(backgroundOf(*view))) <= blendTolerance);
 }
 
-// GD would take the part after the ";" for another font to try.
-void TestSampleView::fontPathWithSemicolonIsRefused()
+// GD would take the part after a ";" in its font argument for another font to try; it is handed
+// the private copy of the font instead, so the font at that path is drawn, and no other.
+void TestSampleView::fontPathWithSemicolonDrawsThatFont()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("a;b")));
     const QString path = folder.filePath(QStringLiteral("a;b/sans.ttf"));
     QVERIFY(QFile::copy(ttfFont, path));
+    const QString text = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ");
 
-    const auto view = shownView(path, QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ"));
+    const auto view = shownView(path, text);
     QVERIFY(view);
     QSignalSpy errors(view.get(), &SampleView::error);
     const QImage image = drawing(*view);
-    QCOMPARE(errors.count(), 3);
-    QVERIFY(!errors.first().first().toString().isEmpty());
-    for (int k = 0; k < 3; ++k)
-        QVERIFY(inkBounds(image, band(image, k)).isEmpty());
+    QCOMPARE(errors.count(), 0);
+    const auto original = shownView(ttfFont, text);
+    QVERIFY(original);
+    QCOMPARE(image, drawing(*original));
+    QVERIFY(!inkBounds(image, band(image, 2)).isEmpty());
 }
 
 void TestSampleView::fontPathOutsideAscii()
