@@ -1,6 +1,7 @@
 #include "watchdog.h"
 
 #include "chunkrenderer.h"
+#include "regularfile.h"
 #include "sampleview.h"
 #include "testfiles.h"
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -69,6 +71,8 @@ private slots:
 
     void fontChangesWhilePainted_data();
     void fontChangesWhilePainted();
+    void copyKeepsWhatWasOpened_data();
+    void copyKeepsWhatWasOpened();
 
 private:
     Watchdog watchdog;
@@ -164,6 +168,66 @@ void TestPaintRaces::fontChangesWhilePainted()
     QVERIFY(QFile::remove(path));
     QVERIFY(writeFile(path, regular));
     errors.clear();
+    view.viewport()->repaint();
+    QCOMPARE(errors.size(), 0);
+}
+
+void TestPaintRaces::copyKeepsWhatWasOpened_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("original rewritten") << QStringLiteral("rewrite");
+    QTest::newRow("original truncated") << QStringLiteral("truncate");
+    QTest::newRow("original removed") << QStringLiteral("remove");
+#ifdef Q_OS_LINUX
+    // The memory copy is sealed: not even a write through its own name changes it.
+    QTest::newRow("copy written through its name") << QStringLiteral("write copy");
+#endif
+}
+
+// The copy that GD reads holds the font as it was opened, whatever happens to the original.
+void TestPaintRaces::copyKeepsWhatWasOpened()
+{
+    QFETCH(QString, change);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.ttf"));
+    const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    QVERIFY(writeFile(path, regular));
+
+    std::unique_ptr<RegularFile> copy;
+    {
+        RegularFile source(path, RegularFile::Mode::Read);
+        QVERIFY(source.isOpen());
+        copy = RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+    }
+    QVERIFY(copy->isOpen());
+    QVERIFY(copy->path() != path);
+
+    if (change == QLatin1String("rewrite")) {
+        QVERIFY(rewrite(path, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD))));
+    } else if (change == QLatin1String("truncate")) {
+        QVERIFY(rewrite(path, QByteArray()));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QFile writer(copy->path());
+        if (writer.open(QIODevice::ReadWrite)) {
+            writer.write("garbage");
+            QVERIFY(!writer.flush());
+        }
+    }
+    QCOMPARE(readFile(copy->path()), regular);
+
+    // GD draws from it all the same.
+    SampleView view;
+    view.resize(400, 300);
+    view.setFontPath(copy->path());
+    view.setPlainText(QStringLiteral("Quibron"));
+    QSignalSpy errors(&view, &SampleView::error);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.viewport()->repaint();
     QCOMPARE(errors.size(), 0);
 }

@@ -21,6 +21,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <gd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -159,6 +161,9 @@ private slots:
     void scrollingLeavesPicture();
     void oversizedChunkIsRefused_data();
     void oversizedChunkIsRefused();
+    void fontFileThatCannotBeDrawn_data();
+    void fontFileThatCannotBeDrawn();
+    void cannotOpenIsGdsOwnText();
 };
 
 void TestSampleView::chunkLayout_data()
@@ -599,6 +604,81 @@ void TestSampleView::oversizedChunkIsRefused()
               mascotSize),
         Qt::white);
     QVERIFY(inkBounds(outside, outside.rect()).isEmpty());
+}
+
+void TestSampleView::fontFileThatCannotBeDrawn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    const QString notRegular =
+        QStringLiteral("The font file %1 cannot be drawn: it is not a regular file.");
+    const QString gdCannotOpen = QString::fromLatin1(ChunkRenderer::gdCannotOpenFont);
+    QTest::newRow("file that vanished") << QStringLiteral("vanished") << gdCannotOpen;
+    QTest::newRow("folder") << QStringLiteral("folder") << notRegular;
+#ifdef Q_OS_UNIX
+    QTest::newRow("named pipe") << QStringLiteral("pipe") << notRegular;
+    QTest::newRow("link to a device") << QStringLiteral("device") << notRegular;
+    QTest::newRow("dangling link") << QStringLiteral("dangling") << gdCannotOpen;
+#endif
+    QTest::newRow("sparse 4 GiB behind a Type 1 header")
+        << QStringLiteral("huge type 1")
+        << QStringLiteral("The font file %1 cannot be drawn: it is larger than any Type 1 font.");
+}
+
+// What stands at the font's path is no font to draw: every chunk says why, in the program's
+// words for what it found, or in GD's for a file that cannot be opened at all.
+void TestSampleView::fontFileThatCannotBeDrawn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.pfa"));
+    if (kind == QLatin1String("vanished")) {
+        QVERIFY(QFile::copy(ttfFont, path));
+        QVERIFY(QFile::remove(path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("font.pfa")));
+    } else if (kind == QLatin1String("pipe")) {
+        QVERIFY(makeFifo(path));
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.pfa")), path));
+    } else {
+        // The size costs no disk: all but the header is a hole.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("%!PS-AdobeFont-1.0: Foo 001\n") > 0);
+        QVERIFY(file.resize(qint64(4) << 30));
+    }
+
+    const QString text = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ");
+    const auto view = shownView(path, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    QCOMPARE(errors.count(), ChunkRenderer::chunksOf(text).size());
+    for (const QList<QVariant> &emitted : std::as_const(errors))
+        QCOMPARE(emitted.first().toString(), message.arg(path));
+    QVERIFY(inkBounds(image, band(image, 0)).isEmpty());
+}
+
+// The program's copy of GD's message is GD's own, word for word.
+void TestSampleView::cannotOpenIsGdsOwnText()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("missing.ttf")));
+    QByteArray text("A");
+    int brect[8] = {};
+    const char *message = gdImageStringFT(nullptr, brect, 0, missing.data(),
+                                          ChunkRenderer::pointSize, 0.0, 0, 0, text.data());
+    gdFontCacheShutdown();
+    QVERIFY(message);
+    QCOMPARE(QByteArray(message), QByteArray(ChunkRenderer::gdCannotOpenFont));
 }
 
 QTEST_MAIN(TestSampleView)
