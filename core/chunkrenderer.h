@@ -70,12 +70,12 @@ public:
     // The pieces that the text is drawn in: at most ten characters each, never splitting a
     // character outside the Basic Multilingual Plane; an empty text is one empty piece.
     static QStringList chunksOf(const QString &text);
+
+private:
     // The bytes that GD is given for a piece of text: UTF-8, with every "&" written as a
     // character reference so that GD shows exactly what was typed, and every character outside
     // the Basic Multilingual Plane (and every lone surrogate) as U+FFFD, which GD can decode.
     static QByteArray gdText(const QString &chunk);
-
-private:
     QByteArray fail(const QString &reason);
     // Opens the font file and makes the copy that GD is given, or says why there is none.
     void prepareFont();

@@ -11,8 +11,8 @@ struct FontEntry
     // From face 0; empty when FreeType does not supply them or cannot open the file.
     QString family;
     QString styleName;
-    // FreeType's error on opening the file, 0 when it opened; a file that is no regular file is
-    // never opened and carries FT_Err_Cannot_Open_Resource.
+    // FreeType's error on opening the file, 0 when it opened; an entry that is not a regular file
+    // is never opened and carries FT_Err_Cannot_Open_Resource.
     int openError = 0;
     // FreeType's verdict on releasing the face, 0 when there was no face to release.
     int doneError = 0;
