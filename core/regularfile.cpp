@@ -19,6 +19,7 @@
 #endif
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #endif
 
 namespace {
@@ -158,36 +159,48 @@ qint64 RegularFile::dataSize()
 
 namespace {
 
-// Copies the stretches from one descriptor to the same offsets of the other; false on a failure
-// or once more than maxData bytes would be copied. A source that shrinks meanwhile leaves zeros.
+// Copies the stretches from one descriptor to the same offsets of the other, in the kernel
+// (sendfile) where it can and through a buffer where it cannot; false on a failure or once more
+// than maxData bytes would be copied. A source that shrinks meanwhile leaves zeros behind.
 bool copyExtents(int from, int to, const Extents &extents, qint64 maxData)
 {
-    std::vector<char> buffer(static_cast<size_t>(copyBlock));
+    std::vector<char> buffer;
     qint64 copied = 0;
     for (const auto &[start, end] : extents) {
+        if (end - start > maxData - copied)
+            return false;
+        if (::lseek(to, off_t(start), SEEK_SET) < 0)
+            return false;
         for (qint64 at = start; at < end;) {
-            const qint64 length = std::min(copyBlock, end - at);
-            ssize_t got = 0;
-            do {
-                got = ::pread(from, buffer.data(), size_t(length), off_t(at));
-            } while (got < 0 && errno == EINTR);
-            if (got < 0)
-                return false;
+            off_t offset = off_t(at);
+            ssize_t got = ::sendfile(to, from, &offset, size_t(std::min(copyBlock, end - at)));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                // Not every file system sends: one block through a buffer instead.
+                buffer.resize(size_t(copyBlock));
+                do {
+                    got = ::pread(from, buffer.data(), size_t(std::min(copyBlock, end - at)),
+                                  off_t(at));
+                } while (got < 0 && errno == EINTR);
+                if (got < 0)
+                    return false;
+                for (ssize_t done = 0; done < got;) {
+                    const ssize_t put =
+                        ::pwrite(to, buffer.data() + done, size_t(got - done), off_t(at + done));
+                    if (put < 0 && errno == EINTR)
+                        continue;
+                    if (put <= 0)
+                        return false;
+                    done += put;
+                }
+                if (::lseek(to, off_t(at + got), SEEK_SET) < 0)
+                    return false;
+            }
             if (got == 0)
                 return true;
-            copied += got;
-            if (copied > maxData)
-                return false;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put =
-                    ::pwrite(to, buffer.data() + done, size_t(got - done), off_t(at + done));
-                if (put < 0 && errno == EINTR)
-                    continue;
-                if (put <= 0)
-                    return false;
-                done += put;
-            }
             at += got;
+            copied += got;
         }
     }
     return true;
