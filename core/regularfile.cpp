@@ -321,7 +321,11 @@ std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint6
     return copy;
 }
 
-RegularFile::~RegularFile() = default;
+RegularFile::~RegularFile()
+{
+    // Closed before a temporary copy is removed: some systems keep an open file from removal.
+    openFile.close();
+}
 
 QString RegularFile::errorString() const
 {

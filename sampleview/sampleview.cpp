@@ -47,6 +47,10 @@ void SampleView::paintEvent(QPaintEvent * /*event*/)
         picture.setDevicePixelRatio(2.0);
     else
         picture.load(imageDir + QStringLiteral("/quib200.png"));
+    // Between the two sizes (a ratio of 1.5, say) the picture is scaled: smoothly, not by
+    // repeating or dropping pixels.
+    if (!qFuzzyCompare(picture.devicePixelRatio(), viewport()->devicePixelRatioF()))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize pictureSize = picture.deviceIndependentSize().toSize();
     painter.drawPixmap(viewport()->width() - pictureSize.width(),
                        viewport()->height() - pictureSize.height(), picture);
