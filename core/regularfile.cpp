@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-// The only place where the program opens files through the system's own calls; other systems
-// get the plain Qt fallback below, which checks the path before opening it.
+// The only place where the program opens files through the system's own calls, and where it
+// makes the private copies that GD draws from (a memory file on Linux); other systems get the
+// plain Qt fallback below, which checks the path before opening it and copies into a temporary
+// file.
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
