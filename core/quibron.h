@@ -12,5 +12,8 @@ inline const QString productWebAddress = QStringLiteral("https://www.quibron.org
 
 inline const QString productName = QStringLiteral("Quibron");
 
+// The application's id: the name of its desktop entry, icon and AppStream metainfo.
+inline const QString productId = QStringLiteral("org.quibron.Quibron");
+
 // Set by the build from the project's version.
 inline const QString productVersion = QStringLiteral(QUIBRON_VERSION);

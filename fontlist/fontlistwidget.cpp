@@ -2,6 +2,7 @@
 
 #include "fontfolderscanner.h"
 #include "quibron.h"
+#include "settingsstore.h"
 #include "trace.h"
 
 #include <QIcon>
@@ -15,7 +16,8 @@ void FontListWidget::fill(const QString &folder)
 {
     trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
     const FontFolderScanner scanner;
-    QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
+    if (SettingsStore::usable(QStringLiteral("fill")))
+        QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
     clear();
 
     if (const int initError = scanner.initError()) {

@@ -4,6 +4,7 @@
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "settingsstore.h"
 #include "systemfontfolder.h"
 #include "trace.h"
 #include "windowplacement.h"
@@ -15,12 +16,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+
+#include <optional>
 
 namespace {
 
@@ -50,6 +56,12 @@ void unselectCurrent(FontListWidget *list)
         item->setSelected(false);
 }
 
+bool isCurrentSelected(const FontListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item && item->isSelected();
+}
+
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr)
@@ -57,6 +69,25 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     ui.setupUi(this);
     setWindowIcon(QIcon(imageDir + QStringLiteral("/logo32.png")));
     ui.fontFolderButton->setIcon(QIcon(imageDir + QStringLiteral("/fileopen.png")));
+    // The desktop's Quit key; Windows' key scheme (Qt's offscreen platform's too) has none, and
+    // Ctrl+Q is the one users know from elsewhere.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    ui.action_Quit->setShortcuts(
+        quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quitKeys);
+
+    // Screen readers would otherwise call the button nothing and the upper list "Installed
+    // Fonts", after the label whose mnemonic leads there.
+    ui.fontFolderButton->setAccessibleName(tr("Choose folder"));
+    ui.fontFolderButton->setAccessibleDescription(
+        tr("Chooses the folder of the not-installed fonts"));
+    ui.customListWidget->setAccessibleName(tr("Not installed fonts"));
+    ui.customListWidget->setAccessibleDescription(
+        tr("The fonts of the chosen folder; the context menu installs the current one"));
+    ui.listWidget->setAccessibleName(tr("Installed fonts"));
+    ui.listWidget->setAccessibleDescription(
+        tr("The fonts of your font folder; the context menu removes the current one"));
+    ui.textEdit->setAccessibleName(tr("Sample"));
+    ui.textEdit->setAccessibleDescription(tr("The sample text drawn in the selected font"));
 
     // Restoring the settings and filling the lists happen before any connection exists, so
     // that none of them runs a slot.
@@ -71,6 +102,13 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     connect(ui.fontFolderButton, &QToolButton::pressed, this, &MainWindow::openFontFolder);
     connect(ui.sampleText, &QLineEdit::textChanged, this, &MainWindow::showSampleText);
     connect(ui.textEdit, &SampleView::error, this, &MainWindow::error);
+    // A click on a list's current item changes no row, so the row signals above miss it.
+    connect(ui.listWidget, &QAbstractItemView::pressed, this,
+            [this] { showCurrentItemOf(ui.listWidget); });
+    connect(ui.customListWidget, &QAbstractItemView::pressed, this,
+            [this] { showCurrentItemOf(ui.customListWidget); });
+    ui.listWidget->installEventFilter(this);
+    ui.customListWidget->installEventFilter(this);
 
     // Created before the first sample is shown, since that sample may already fail.
     errorMessage = new QErrorMessage(this);
@@ -92,13 +130,18 @@ Ui_MainWindow *MainWindow::getUi()
 
 void MainWindow::showAlphabet(int /*currentRow*/)
 {
+    // The list with the keyboard focus is the one the user works in; otherwise (start-up, a
+    // refill) the installed list decides.
+    showFontOf(ui.customListWidget->hasFocus() ? ui.customListWidget : ui.listWidget);
+}
+
+void MainWindow::showFontOf(FontListWidget *list)
+{
     trace(QStringLiteral("|"), "showAlphabet", QStringLiteral("N"));
     ui.textEdit->clear();
 
-    // The list with the keyboard focus is the one the user works in; otherwise (typing the
-    // sample text, start-up) the installed list decides.
     QString path;
-    if (ui.customListWidget->hasFocus()) {
+    if (list == ui.customListWidget) {
         unselectCurrent(ui.listWidget);
         path = fontPathOf(ui.customListWidget->currentItem());
         trace(QStringLiteral("selectedFont-customListWidget"), path, QStringLiteral("N"));
@@ -107,20 +150,110 @@ void MainWindow::showAlphabet(int /*currentRow*/)
         path = fontPathOf(ui.listWidget->currentItem());
         trace(QStringLiteral("selectedFont-listWidget"), path, QStringLiteral("N"));
     }
-    if (path.isEmpty())
-        return;
+    shownItem = list->currentIndex();
+    if (!path.isEmpty()) {
+        ui.textEdit->setFontPath(path);
+        trace(QStringLiteral("selectedFont"), path, QStringLiteral("N"));
+        const QString text = ui.sampleText->text();
+        ui.textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
+    }
 
-    ui.textEdit->setFontPath(path);
-    trace(QStringLiteral("selectedFont"), path, QStringLiteral("N"));
-    const QString text = ui.sampleText->text();
-    ui.textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
+    // Another font or another text is a new drawing, whose failures the user has not seen yet.
+    const QStringList drawing = {ui.textEdit->fontPath(), ui.textEdit->toPlainText()};
+    if (drawing != shownDrawing) {
+        shownDrawing = drawing;
+        drawingErrors.clear();
+    }
 }
 
 void MainWindow::showSampleText(const QString & /*sampleText*/)
 {
+    // Typing redraws the font in view, from whichever list it was picked in.
+    if (FontListWidget *list = selectedList()) {
+        showFontOf(list);
+        return;
+    }
+    // Nothing is shown yet: the installed list's first font is.
     if (ui.listWidget->currentRow() <= 0)
         ui.listWidget->setCurrentRow(0);
     showAlphabet(0);
+}
+
+// The list whose current item is highlighted; the one whose item is in view when both are.
+FontListWidget *MainWindow::selectedList() const
+{
+    FontListWidget *selected = nullptr;
+    for (FontListWidget *list : {ui.customListWidget, ui.listWidget}) {
+        if (!isCurrentSelected(list))
+            continue;
+        if (list->currentIndex() == shownItem)
+            return list;
+        if (!selected)
+            selected = list;
+    }
+    return selected;
+}
+
+// Makes the current item of the list that the user has just turned to the highlighted and
+// drawn one, unless it already is.
+void MainWindow::showCurrentItemOf(FontListWidget *list)
+{
+    QListWidgetItem *item = list->currentItem();
+    if (!item || !list->hasFocus())
+        return;
+    item->setSelected(true);
+    if (list->currentIndex() == shownItem)
+        unselectCurrent(list == ui.listWidget ? ui.customListWidget : ui.listWidget);
+    else
+        showAlphabet(list->currentRow());
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *list = qobject_cast<FontListWidget *>(watched);
+    if (!list || (list != ui.listWidget && list != ui.customListWidget))
+        return QMainWindow::eventFilter(watched, event);
+
+    if (event->type() == QEvent::FocusIn) {
+        // Only the user's own moves count: the focus coming back with the window, after a menu
+        // or from the program leaves the drawing alone (the error dialog's OK gives the window
+        // back its focus).
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            // Qt would make the first row current without highlighting it; this makes it
+            // current, highlighted and drawn.
+            if (!list->currentItem() && list->count() > 0)
+                list->setCurrentRow(0);
+            else
+                showCurrentItemOf(list);
+            break;
+        case Qt::MouseFocusReason:
+            // The focus comes before the press that gave it. A press on another row draws that
+            // row through the row signals, and one on the current row through pressed(); drawing
+            // here would show the old current item first. What no press on an item decides (a
+            // click on the free area or the scroll bar) is settled once the press is handled.
+            QMetaObject::invokeMethod(
+                this, [this, list] { showCurrentItemOf(list); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Shift+F10 is the other context-menu key; the menu opens where the Menu key puts it,
+        // at the middle of the current item.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F10 &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+            const QPoint pos = list->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, pos, list->mapToGlobal(pos),
+                                        key->modifiers());
+            QCoreApplication::sendEvent(list, &menuEvent);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::openFontFolder()
@@ -144,8 +277,15 @@ void MainWindow::openFontFolder()
 void MainWindow::error(const QString &message)
 {
     trace(QStringLiteral("error()"), message, QStringLiteral("N"));
-    // A font that cannot be drawn fails again at every paint; QErrorMessage would queue each
-    // repetition, and the user would have to dismiss one copy per paint.
+    // A font that cannot be drawn fails again at every paint, and OK on the dialog gives the
+    // window back its focus, which paints it again: the sample view's message is shown once for
+    // the font and text that it draws, until the user picks another font or changes the text.
+    if (sender() == ui.textEdit) {
+        if (drawingErrors.contains(message))
+            return;
+        drawingErrors.append(message);
+    }
+    // QErrorMessage would queue each repetition, and the user would dismiss one copy per paint.
     if (message == shownError || waitingErrors.contains(message))
         return;
     if (errorMessage->isVisible())
@@ -175,6 +315,9 @@ void MainWindow::showNextError()
 void MainWindow::about()
 {
     About dialog(this, Qt::Dialog);
+    // A window does not take its parent's palette; on a dark desktop the dialog would show the
+    // desktop's colours beside the window's light ones.
+    dialog.setPalette(palette());
     dialog.setFixedSize(dialog.width(), dialog.height());
     dialog.getUi()->versionTitle->setText(tr("Version: ") + productVersion);
     dialog.getUi()->textEdit->setPlainText(
@@ -270,14 +413,18 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 
 void MainWindow::readSettings()
 {
-    QSettings settings;
+    // A store that is not a regular file is not read: the defaults apply.
+    std::optional<QSettings> settings;
+    if (SettingsStore::usable(QStringLiteral("readSettings")))
+        settings.emplace();
+    auto stored = [&settings](const QString &key, const QVariant &fallback) {
+        return settings ? settings->value(key, fallback) : fallback;
+    };
     const QPoint defaultPos(200, 200);
-    const QPoint pos = settings.value(QStringLiteral("pos"), defaultPos).toPoint();
-    const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
-    ui.fontFolder->setText(
-        settings.value(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
-    ui.sampleText->setText(
-        settings.value(QStringLiteral("sampleText"), defaultSampleText).toString());
+    const QPoint pos = stored(QStringLiteral("pos"), defaultPos).toPoint();
+    const QSize size = stored(QStringLiteral("size"), QSize(400, 400)).toSize();
+    ui.fontFolder->setText(stored(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
+    ui.sampleText->setText(stored(QStringLiteral("sampleText"), defaultSampleText).toString());
     resize(size);
     // A place that no screen shows any more (a monitor unplugged since the last run) would keep
     // the window out of the user's reach.
@@ -286,6 +433,8 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
+    if (!SettingsStore::usable(QStringLiteral("writeSettings")))
+        return;
     QSettings settings;
     settings.setValue(QStringLiteral("pos"), pos());
     settings.setValue(QStringLiteral("size"), size());

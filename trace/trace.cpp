@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -162,12 +163,24 @@ const QStringList &Trace::loweredFilterEntries()
         // entry that stands more than once is kept once.
         QSet<QStringView> seen;
         filterEntries.clear();
+        // A filter has a handful of different entries, however often they repeat: looking
+        // through those few is several times faster than a hash of every entry.
+        constexpr qsizetype fewEntries = 16;
+        auto known = [this, &seen](QStringView entry) {
+            if (filterEntries.size() > fewEntries)
+                return seen.contains(entry);
+            for (const QString &kept : std::as_const(filterEntries)) {
+                if (kept == entry)
+                    return true;
+            }
+            return false;
+        };
         qsizetype start = 0;
         for (;;) {
             const qsizetype comma = lowered.indexOf(QLatin1Char(','), start);
             const QStringView entry =
                 QStringView(lowered).mid(start, comma < 0 ? lowered.size() - start : comma - start);
-            if (!seen.contains(entry)) {
+            if (!known(entry)) {
                 seen.insert(entry);
                 filterEntries.append(entry.toString());
             }

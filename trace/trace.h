@@ -15,7 +15,8 @@ class Trace
 public:
     // Reads "tracefile", "tracestatus", "tracemode" and "tracefilter" from a default-constructed
     // QSettings. The process-wide object does this during static initialisation, before any
-    // organization or application name is set.
+    // organization or application name is set. A store that is not a regular file is not read:
+    // the defaults apply, and a line of kind "R" says why.
     Trace();
     // The same facility with its settings given explicitly, so that tests can exercise every
     // status in one process.

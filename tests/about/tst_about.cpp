@@ -1,11 +1,14 @@
-#include "applicationidentity.h"
 #include "about.h"
+#include "applicationidentity.h"
+#include "imagecompare.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "testhome.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
@@ -15,11 +18,6 @@
 #include <functional>
 
 namespace {
-
-QImage argbOf(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
 
 // What the user saw of one About dialog while it ran.
 struct Seen
@@ -106,11 +104,11 @@ Seen seeAbout(MainWindow &window)
         seen.maximumSize = dialog->maximumSize();
         dialog->resize(600, 500);
         seen.sizeAfterResize = dialog->size();
-        seen.icon = argbOf(dialog->windowIcon().pixmap(QSize(32, 32)).toImage());
-        seen.banner = argbOf(ui->quib->pixmap().toImage());
+        seen.icon = premultipliedOf(dialog->windowIcon().pixmap(QSize(32, 32)).toImage());
+        seen.banner = premultipliedOf(ui->quib->pixmap().toImage());
         seen.versionRect = ui->versionTitle->geometry();
         seen.bannerRect = ui->quib->geometry();
-        seen.grab = argbOf(dialog->grab().toImage());
+        seen.grab = premultipliedOf(dialog->grab().toImage());
     });
     return seen;
 }
@@ -130,6 +128,7 @@ private slots:
     void versionShowsThroughBanner();
     void openingTwiceShowsTheSameAndLeavesNothing();
     void helpMenuOpensIt();
+    void darkDesktopKeepsTheWindowsColours();
 };
 
 void AboutTest::initTestCase()
@@ -154,19 +153,22 @@ void AboutTest::showsVersionAndFeedback()
 
     QVERIFY(seen.modal);
     QCOMPARE(seen.title, QStringLiteral("About"));
-    QCOMPARE(seen.version, QStringLiteral("Version: 1.0.94"));
+    QCOMPARE(seen.version, QStringLiteral("Version: ") + productVersion);
     // The form's own version is replaced before the dialog ever shows.
-    QCOMPARE(watcher.versionsAtShow, QStringList{QStringLiteral("Version: 1.0.94")});
+    QCOMPARE(watcher.versionsAtShow, QStringList{QStringLiteral("Version: ") + productVersion});
     QCOMPARE(seen.feedback,
              QStringLiteral("Any comments, feedbacks are welcome!\n\nPlease visit us at ") +
                  productWebAddress);
     QVERIFY(productWebAddress.startsWith(QLatin1String("https://")) ||
             productWebAddress.startsWith(QLatin1String("http://")));
     QCOMPARE(QCoreApplication::organizationDomain(), productWebAddress);
+    // Wayland compositors match the window to its desktop entry by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), productId);
+    QCOMPARE(QCoreApplication::applicationVersion(), productVersion);
     QVERIFY(seen.readOnly);
     QVERIFY2(seen.feedbackAfterTyping, "typing changed the feedback text");
 
-    const QImage logo = argbOf(QImage(QStringLiteral(":/images/mac/logo32.png")));
+    const QImage logo = premultipliedOf(QImage(QStringLiteral(":/images/mac/logo32.png")));
     QVERIFY(!logo.isNull());
     QCOMPARE(seen.icon, logo);
 }
@@ -194,7 +196,7 @@ void AboutTest::versionShowsThroughBanner()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const Seen seen = seeAbout(window);
 
-    QCOMPARE(seen.banner, argbOf(QImage(QStringLiteral(":/images/win/quiblogo.png"))));
+    QCOMPARE(seen.banner, premultipliedOf(QImage(QStringLiteral(":/images/win/quiblogo.png"))));
     QVERIFY(seen.bannerRect.contains(seen.versionRect));
     const QRect underLabel =
         seen.versionRect.translated(-seen.bannerRect.topLeft()).intersected(seen.banner.rect());
@@ -249,8 +251,54 @@ void AboutTest::helpMenuOpensIt()
     runAbout(
         window, [&version](About *dialog) { version = dialog->getUi()->versionTitle->text(); },
         [&window] { window.getUi()->action_About->trigger(); });
-    QCOMPARE(version, QStringLiteral("Version: 1.0.94"));
+    QCOMPARE(version, QStringLiteral("Version: ") + productVersion);
 }
 
-QTEST_MAIN(AboutTest)
+// On a dark desktop the main window keeps its own light colours; the About dialog must show the
+// same, or the banner's dark version text sits on a dark background.
+void AboutTest::darkDesktopKeepsTheWindowsColours()
+{
+    const QPalette desktop = QApplication::palette();
+    QPalette night;
+    const QColor black(30, 30, 30), pale(220, 220, 220);
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        night.setColor(role, black);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        night.setColor(role, pale);
+    QApplication::setPalette(night);
+
+    QPalette seen;
+    QImage grab;
+    QRect versionRect;
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        runAbout(window, [&](About *dialog) {
+            seen = dialog->getUi()->textEdit->palette();
+            versionRect = dialog->getUi()->versionTitle->geometry();
+            grab = premultipliedOf(dialog->grab().toImage());
+        });
+        QApplication::setPalette(desktop);
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+            QCOMPARE(seen.color(QPalette::Active, role),
+                     window.palette().color(QPalette::Active, role));
+    }
+
+    // As the user sees it: a light background beside the text area, dark text in the version.
+    QVERIFY(qGray(grab.pixel(grab.width() - 4, grab.height() / 2)) > 200);
+    int dark = 0;
+    for (int y = versionRect.top(); y <= versionRect.bottom(); ++y) {
+        for (int x = versionRect.left(); x <= versionRect.right(); ++x) {
+            if (qGray(grab.pixel(x, y)) < 100)
+                ++dark;
+        }
+    }
+    QVERIFY2(dark > 20, "no dark version text on the banner");
+}
+
+QUIBRON_TEST_MAIN(AboutTest)
 #include "tst_about.moc"

@@ -1,3 +1,6 @@
+#include "fixtures.h"
+#include "testhome.h"
+#include "viewerdriver.h"
 #include "virtualdisplay.h"
 
 #include <QDeadlineTimer>
@@ -5,13 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,8 +23,6 @@ namespace {
 
 // "yyyy-MM-dd hh:mm:ss.zzz->" in front of every trace log line.
 constexpr int stampLength = 25;
-constexpr int waitMs = 30000;
-constexpr int pollMs = 100;
 
 // The part of the sample view that its first two lines are drawn in, relative to the main
 // window: the view's viewport starts at (346, 79) and each line of ten characters lies 70 pixels
@@ -64,17 +63,6 @@ int differingPixels(const QImage &a, const QImage &b)
     return differing;
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = waitMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(pollMs);
-    }
-    return true;
-}
-
 bool copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -111,11 +99,6 @@ bool anySample(const QImage &)
     return true;
 }
 
-QStringList aboutTitle()
-{
-    return {QStringLiteral("--name"), QStringLiteral("^About$")};
-}
-
 QString listText(const QStringList &names)
 {
     return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
@@ -148,21 +131,10 @@ private:
     QString rememberedFolder() const { return at(QStringLiteral("remembered")); }
     QString traceLog() const { return at(QStringLiteral("work/trace.log")); }
     QString settingsFile() const { return at(QStringLiteral("config/Quibron/Quibron.conf")); }
-    QString artefact(const QString &name) const;
+    QString artefact(const QString &name) const { return driver.artefact(name); }
 
     bool startViewer();
-    bool quitViewer();
 
-    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
-    bool key(const QStringList &keys);
-    QStringList visibleWindows(const QStringList &conditions);
-    QStringList openPopups();
-    bool waitForPopup(QString *popup, const QString &unlike = QString());
-    bool waitForNoPopup();
-    bool focusMainWindow();
-    std::optional<QRect> windowGeometry(const QString &window);
-
-    bool screenshot(const QString &name, QImage *shot);
     bool settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
                        QImage *sample);
 
@@ -173,13 +145,8 @@ private:
 
     QTemporaryDir world;
     VirtualDisplay display;
-    QProcess viewer;
-    int viewerRuns = 0;
-    QString mainWindow;
-    QString xdotoolProgram;
-    QString importProgram;
-    // Why the last helper that returned false did so.
-    QString why;
+    // Why the last helper that returned false did so, in driver.why().
+    ViewerDriver driver{display, QStringLiteral(QUIBRON_E2E_ARTEFACTS)};
     QString failedStep;
     QImage startedSample;
     QImage typedSample;
@@ -197,11 +164,7 @@ void EndToEnd::initTestCase()
     artefacts.removeRecursively();
     QVERIFY(artefacts.mkpath(QStringLiteral(".")));
 
-    xdotoolProgram = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    importProgram = QStandardPaths::findExecutable(QStringLiteral("import"));
-    QVERIFY2(!xdotoolProgram.isEmpty() && !importProgram.isEmpty(),
-             "xdotool or ImageMagick's import is not installed (Debian packages xdotool, "
-             "imagemagick)");
+    QVERIFY2(driver.findTools(), qPrintable(driver.why()));
 
     for (const char *folder : {"home", "config/Quibron", "data", "cache", "runtime", "work",
                                "windows/Fonts", "remembered", "x"})
@@ -209,14 +172,15 @@ void EndToEnd::initTestCase()
     QVERIFY(QFile::setPermissions(at(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    const QString ttf = QStringLiteral(QUIBRON_E2E_TTF_DIR "/");
-    const QString type1 = QStringLiteral(QUIBRON_E2E_TYPE1_DIR "/");
+    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
+    const QString type1 = QStringLiteral(QUIBRON_TEST_TYPE1_DIR "/");
     const QStringList installed = {ttf + QStringLiteral("DejaVuSans.ttf"),
                                    ttf + QStringLiteral("DejaVuSerif.ttf"),
                                    type1 + QStringLiteral("NimbusSans-Regular.pfb")};
     const QStringList remembered = {type1 + QStringLiteral("C059-Roman.pfb"),
                                     ttf + QStringLiteral("DejaVuSansMono.ttf"),
                                     ttf + QStringLiteral("DejaVuSerif-Bold.ttf")};
+    QUIBRON_REQUIRE_FONT_FILES(installed + remembered);
     for (const QString &font : installed)
         QVERIFY2(copyFile(font, fontsFolder() + QLatin1Char('/') + QFileInfo(font).fileName()),
                  qPrintable(font));
@@ -258,15 +222,13 @@ void EndToEnd::cleanup()
         return;
     failedStep = QString::fromLatin1(QTest::currentTestFunction());
     QImage shot;
-    screenshot(failedStep.section(QLatin1Char('_'), 0, 0) + QStringLiteral("-failure"), &shot);
+    driver.screenshot(failedStep.section(QLatin1Char('_'), 0, 0) + QStringLiteral("-failure"),
+                      &shot);
 }
 
 void EndToEnd::cleanupTestCase()
 {
-    if (viewer.state() != QProcess::NotRunning) {
-        viewer.kill();
-        viewer.waitForFinished(10000);
-    }
+    driver.kill();
     display.stop();
     // The viewer's own records of the run, beside the screenshots.
     copyFile(traceLog(), artefact(QStringLiteral("trace.log")));
@@ -275,7 +237,7 @@ void EndToEnd::cleanupTestCase()
 
 void EndToEnd::step1_startShowsWindowListsAndFirstFont()
 {
-    QVERIFY2(startViewer(), qPrintable(why));
+    QVERIFY2(startViewer(), qPrintable(driver.why()));
 
     const QStringList entries = traceSince(0);
     QVERIFY2(!entries.isEmpty(),
@@ -306,7 +268,7 @@ void EndToEnd::step1_startShowsWindowListsAndFirstFont()
         [](const QImage &s) { return inkIn(s, firstLine) >= minInk; }, &startedSample);
     QVERIFY2(drawn, qPrintable(QStringLiteral("the stored sample text was not drawn in the first "
                                               "installed font: ") +
-                               why));
+                               driver.why()));
     QVERIFY2(inkIn(startedSample, secondLine) == 0,
              "a second line was drawn for a sample text of seven characters");
 }
@@ -314,12 +276,12 @@ void EndToEnd::step1_startShowsWindowListsAndFirstFont()
 void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
 {
     // Alt+S leads to the sample text, selecting it all, so the typing replaces it.
-    QVERIFY2(focusMainWindow(), qPrintable(why));
+    QVERIFY2(driver.focusMainWindow(), qPrintable(driver.why()));
     qint64 mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("alt+s")}), qPrintable(why));
-    QVERIFY2(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                      typedText}),
-             qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("alt+s")}), qPrintable(driver.why()));
+    QVERIFY2(driver.xdotool({QStringLiteral("type"), QStringLiteral("--delay"),
+                             QStringLiteral("40"), typedText}),
+             qPrintable(driver.why()));
     const bool typed = settledSample(
         QStringLiteral("step2-typed"),
         [&](const QImage &s) {
@@ -327,8 +289,8 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
                    inkIn(s, firstLine) >= minInk && inkIn(s, secondLine) >= minInk;
         },
         &typedSample);
-    QVERIFY2(typed,
-             qPrintable(QStringLiteral("the typed text was not drawn in two lines: ") + why));
+    QVERIFY2(typed, qPrintable(QStringLiteral("the typed text was not drawn in two lines: ") +
+                               driver.why()));
     QVERIFY2(traceSince(mark).contains(QStringLiteral("selectedFont-listWidget: ") + fontsFolder() +
                                        QStringLiteral("/DejaVuSans.ttf")),
              "typing did not draw the sample in the current installed font");
@@ -339,9 +301,9 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
     const QString mono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
     const QString serifBold = rememberedFolder() + QStringLiteral("/DejaVuSerif-Bold.ttf");
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("alt+i")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), c059, mark), qPrintable(why));
-    QVERIFY2(waitForTrace(QStringLiteral("font data: ") + c059, mark), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("alt+i")}), qPrintable(driver.why()));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), c059, mark), qPrintable(driver.why()));
+    QVERIFY2(waitForTrace(QStringLiteral("font data: ") + c059, mark), qPrintable(driver.why()));
     QImage c059Sample;
     const bool changedToC059 = settledSample(
         QStringLiteral("step2-notinstalled-first"),
@@ -350,11 +312,11 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
         },
         &c059Sample);
     QVERIFY2(changedToC059,
-             qPrintable(QStringLiteral("the sample did not change to C059: ") + why));
+             qPrintable(QStringLiteral("the sample did not change to C059: ") + driver.why()));
 
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(driver.why()));
     QImage monoSample;
     const bool changedToMono = settledSample(
         QStringLiteral("step2-notinstalled-down"),
@@ -363,14 +325,16 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
         },
         &monoSample);
     QVERIFY2(changedToMono,
-             qPrintable(QStringLiteral("the sample did not change to DejaVu Sans Mono: ") + why));
+             qPrintable(QStringLiteral("the sample did not change to DejaVu Sans Mono: ") +
+                        driver.why()));
 
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), serifBold, mark), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), serifBold, mark),
+             qPrintable(driver.why()));
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Up")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Up")}), qPrintable(driver.why()));
+    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(driver.why()));
     QImage monoAgain;
     const bool drawnAsBefore = settledSample(
         QStringLiteral("step2-notinstalled-up"),
@@ -379,7 +343,7 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
     QVERIFY2(drawnAsBefore,
              qPrintable(QStringLiteral("back on DejaVu Sans Mono, the sample is not drawn as "
                                        "before: ") +
-                        why));
+                        driver.why()));
 }
 
 void EndToEnd::step3_contextMenuInstallsAndRemoves()
@@ -390,11 +354,14 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     qint64 mark = traceEnd();
     QString menu;
     QImage shot;
-    QVERIFY2(key({QStringLiteral("Menu")}), qPrintable(why));
-    QVERIFY2(waitForPopup(&menu), qPrintable(QStringLiteral("no context menu: ") + why));
-    QVERIFY2(screenshot(QStringLiteral("step3-install-menu"), &shot), qPrintable(why));
-    QVERIFY2(key({QStringLiteral("Down"), QStringLiteral("Return")}), qPrintable(why));
-    QVERIFY2(waitForNoPopup(), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Menu")}), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForPopup(&menu),
+             qPrintable(QStringLiteral("no context menu: ") + driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step3-install-menu"), &shot),
+             qPrintable(driver.why()));
+    QVERIFY2(driver.key({QStringLiteral("Down"), QStringLiteral("Return")}),
+             qPrintable(driver.why()));
+    QVERIFY2(driver.waitForNoPopup(), qPrintable(driver.why()));
 
     QVERIFY2(
         waitFor([&] { return QFile::exists(installedMono); }),
@@ -413,31 +380,36 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     QVERIFY2(refilled == afterInstall,
              qPrintable(QStringLiteral("after Install the installed list holds %1, expected %2")
                             .arg(listText(refilled), listText(afterInstall))));
-    QVERIFY2(settledSample(QStringLiteral("step3-installed"), anySample, &shot), qPrintable(why));
+    QVERIFY2(settledSample(QStringLiteral("step3-installed"), anySample, &shot),
+             qPrintable(driver.why()));
 
     // Alt+S, then Tab twice: from the sample text past the sample view to the installed list,
     // which starts the focus chain; its first row becomes current as it takes the focus.
     const QString serif = fontsFolder() + QStringLiteral("/DejaVuSerif.ttf");
     const QString nimbus = fontsFolder() + QStringLiteral("/NimbusSans-Regular.pfb");
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("alt+s"), QStringLiteral("Tab"), QStringLiteral("Tab")}),
-             qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("alt+s"), QStringLiteral("Tab"), QStringLiteral("Tab")}),
+             qPrintable(driver.why()));
     QVERIFY2(waitForRow(QStringLiteral("listWidget"),
                         fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), mark),
-             qPrintable(why));
+             qPrintable(driver.why()));
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"), installedMono, mark), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"), installedMono, mark),
+             qPrintable(driver.why()));
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Down")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"), serif, mark), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"), serif, mark), qPrintable(driver.why()));
 
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Menu")}), qPrintable(why));
-    QVERIFY2(waitForPopup(&menu), qPrintable(QStringLiteral("no context menu: ") + why));
-    QVERIFY2(screenshot(QStringLiteral("step3-remove-menu"), &shot), qPrintable(why));
-    QVERIFY2(key({QStringLiteral("Down"), QStringLiteral("Return")}), qPrintable(why));
-    QVERIFY2(waitForNoPopup(), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Menu")}), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForPopup(&menu),
+             qPrintable(QStringLiteral("no context menu: ") + driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step3-remove-menu"), &shot),
+             qPrintable(driver.why()));
+    QVERIFY2(driver.key({QStringLiteral("Down"), QStringLiteral("Return")}),
+             qPrintable(driver.why()));
+    QVERIFY2(driver.waitForNoPopup(), qPrintable(driver.why()));
 
     QVERIFY2(waitFor([&] { return !QFile::exists(serif); }),
              "Remove did not delete DejaVuSerif.ttf from the font folder");
@@ -445,19 +417,21 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
          {fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), installedMono, nimbus})
         QVERIFY2(QFile::exists(kept), qPrintable(QStringLiteral("Remove deleted ") + kept));
     QVERIFY2(waitForTrace(QStringLiteral("sourceFile,removeFont(): ") + serif, mark),
-             qPrintable(why));
+             qPrintable(driver.why()));
     QVERIFY2(traceSince(mark).contains(QStringLiteral("|: removeFont()")),
              "removeFont() was not traced");
     // The row below takes the removed row's place as the current one, and the row above it is
     // the one that was above the removed font.
-    QVERIFY2(
-        waitForRow(QStringLiteral("listWidget"), nimbus, mark),
-        qPrintable(QStringLiteral("the removed row did not give way to the one below it: ") + why));
+    QVERIFY2(waitForRow(QStringLiteral("listWidget"), nimbus, mark),
+             qPrintable(QStringLiteral("the removed row did not give way to the one below it: ") +
+                        driver.why()));
     mark = traceEnd();
-    QVERIFY2(key({QStringLiteral("Up")}), qPrintable(why));
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"), installedMono, mark),
-             qPrintable(QStringLiteral("the removed font's row is still in the list: ") + why));
-    QVERIFY2(settledSample(QStringLiteral("step3-removed"), anySample, &shot), qPrintable(why));
+    QVERIFY2(driver.key({QStringLiteral("Up")}), qPrintable(driver.why()));
+    QVERIFY2(
+        waitForRow(QStringLiteral("listWidget"), installedMono, mark),
+        qPrintable(QStringLiteral("the removed font's row is still in the list: ") + driver.why()));
+    QVERIFY2(settledSample(QStringLiteral("step3-removed"), anySample, &shot),
+             qPrintable(driver.why()));
 }
 
 void EndToEnd::step4_aboutQuitAndRestart()
@@ -466,38 +440,44 @@ void EndToEnd::step4_aboutQuitAndRestart()
     QString fileMenu;
     QString helpMenu;
     QImage shot;
-    QVERIFY2(focusMainWindow(), qPrintable(why));
-    QVERIFY2(key({QStringLiteral("alt+f")}), qPrintable(why));
-    QVERIFY2(waitForPopup(&fileMenu), qPrintable(QStringLiteral("no File menu: ") + why));
-    QVERIFY2(key({QStringLiteral("Right")}), qPrintable(why));
-    QVERIFY2(waitForPopup(&helpMenu, fileMenu), qPrintable(QStringLiteral("no Help menu: ") + why));
-    QVERIFY2(screenshot(QStringLiteral("step4-help-menu"), &shot), qPrintable(why));
-    QVERIFY2(key({QStringLiteral("a")}), qPrintable(why));
-    QVERIFY2(waitFor([&] { return !visibleWindows(aboutTitle()).isEmpty(); }),
+    QVERIFY2(driver.focusMainWindow(), qPrintable(driver.why()));
+    QVERIFY2(driver.key({QStringLiteral("alt+f")}), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForPopup(&fileMenu),
+             qPrintable(QStringLiteral("no File menu: ") + driver.why()));
+    QVERIFY2(driver.key({QStringLiteral("Right")}), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForPopup(&helpMenu, fileMenu),
+             qPrintable(QStringLiteral("no Help menu: ") + driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step4-help-menu"), &shot), qPrintable(driver.why()));
+    QVERIFY2(driver.key({QStringLiteral("a")}), qPrintable(driver.why()));
+    QVERIFY2(waitFor([&] { return !driver.visibleWindows(aboutTitle()).isEmpty(); }),
              "the About dialog did not appear");
-    const std::optional<QRect> about = windowGeometry(visibleWindows(aboutTitle()).value(0));
+    const std::optional<QRect> about =
+        driver.windowGeometry(driver.visibleWindows(aboutTitle()).value(0));
     QVERIFY2(about && about->size() == QSize(444, 344),
-             qPrintable(QStringLiteral("the About dialog is not 444x344: ") + why));
-    QVERIFY2(screenshot(QStringLiteral("step4-about"), &shot), qPrintable(why));
-    QVERIFY2(key({QStringLiteral("Escape")}), qPrintable(why));
-    QVERIFY2(waitFor([&] { return visibleWindows(aboutTitle()).isEmpty(); }),
+             qPrintable(QStringLiteral("the About dialog is not 444x344: ") + driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step4-about"), &shot), qPrintable(driver.why()));
+    QVERIFY2(driver.key({QStringLiteral("Escape")}), qPrintable(driver.why()));
+    QVERIFY2(waitFor([&] { return driver.visibleWindows(aboutTitle()).isEmpty(); }),
              "Escape did not close the About dialog");
-    QVERIFY2(screenshot(QStringLiteral("step4-about-closed"), &shot), qPrintable(why));
+    QVERIFY2(driver.screenshot(QStringLiteral("step4-about-closed"), &shot),
+             qPrintable(driver.why()));
 
     // A place and size of the user's own, for the settings to keep.
     const QRect placed(120, 90, 900, 600);
-    QVERIFY2(xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), mainWindow,
-                      QString::number(placed.x()), QString::number(placed.y())}),
-             qPrintable(why));
-    QVERIFY2(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindow,
-                      QString::number(placed.width()), QString::number(placed.height())}),
-             qPrintable(why));
-    QVERIFY2(waitFor([&] { return windowGeometry(mainWindow) == placed; }),
+    QVERIFY2(
+        driver.xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), driver.mainWindow(),
+                        QString::number(placed.x()), QString::number(placed.y())}),
+        qPrintable(driver.why()));
+    QVERIFY2(
+        driver.xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), driver.mainWindow(),
+                        QString::number(placed.width()), QString::number(placed.height())}),
+        qPrintable(driver.why()));
+    QVERIFY2(waitFor([&] { return driver.windowGeometry(driver.mainWindow()) == placed; }),
              "the window could not be moved and resized");
 
     // The About dialog took the X input focus with it, and no window manager hands it back.
-    QVERIFY2(focusMainWindow(), qPrintable(why));
-    QVERIFY2(quitViewer(), qPrintable(why));
+    QVERIFY2(driver.focusMainWindow(), qPrintable(driver.why()));
+    QVERIFY2(driver.quit(), qPrintable(driver.why()));
 
     QSettings stored(settingsFile(), QSettings::IniFormat);
     const QStringList keys = stored.allKeys();
@@ -512,8 +492,8 @@ void EndToEnd::step4_aboutQuitAndRestart()
     QCOMPARE(stored.value(QStringLiteral("sampleText")).toString(), typedText);
 
     const qint64 mark = traceEnd();
-    QVERIFY2(startViewer(), qPrintable(QStringLiteral("second start: ") + why));
-    const QRect restored = windowGeometry(mainWindow).value_or(QRect());
+    QVERIFY2(startViewer(), qPrintable(QStringLiteral("second start: ") + driver.why()));
+    const QRect restored = driver.windowGeometry(driver.mainWindow()).value_or(QRect());
     QVERIFY2(restored == placed,
              qPrintable(QStringLiteral("the window came back at %1,%2 %3x%4, not where it was left")
                             .arg(restored.x())
@@ -538,15 +518,11 @@ void EndToEnd::step4_aboutQuitAndRestart()
         QStringLiteral("step4-restarted"),
         [&](const QImage &s) { return differingPixels(s, typedSample) <= sameTolerance; }, &sample);
     QVERIFY2(restoredText,
-             qPrintable(QStringLiteral("the restored sample text is not drawn as typed: ") + why));
+             qPrintable(QStringLiteral("the restored sample text is not drawn as typed: ") +
+                        driver.why()));
 
-    QVERIFY2(focusMainWindow(), qPrintable(why));
-    QVERIFY2(quitViewer(), qPrintable(QStringLiteral("second quit: ") + why));
-}
-
-QString EndToEnd::artefact(const QString &name) const
-{
-    return QStringLiteral(QUIBRON_E2E_ARTEFACTS "/") + name;
+    QVERIFY2(driver.focusMainWindow(), qPrintable(driver.why()));
+    QVERIFY2(driver.quit(), qPrintable(QStringLiteral("second quit: ") + driver.why()));
 }
 
 bool EndToEnd::startViewer()
@@ -564,163 +540,7 @@ bool EndToEnd::startViewer()
         if (own.contains(QLatin1String(name)))
             environment.insert(QLatin1String(name), own.value(QLatin1String(name)));
 
-    ++viewerRuns;
-    viewer.setProgram(QStringLiteral(QUIBRON_EXECUTABLE));
-    viewer.setArguments({});
-    viewer.setWorkingDirectory(at(QStringLiteral("work")));
-    viewer.setProcessEnvironment(environment);
-    viewer.setProcessChannelMode(QProcess::MergedChannels);
-    viewer.setStandardOutputFile(artefact(QStringLiteral("viewer-%1.log").arg(viewerRuns)));
-    viewer.start();
-    if (!viewer.waitForStarted(waitMs)) {
-        why = QStringLiteral("the viewer did not start: ") + viewer.errorString();
-        return false;
-    }
-
-    const QStringList title = {QStringLiteral("--all"), QStringLiteral("--pid"),
-                               QString::number(viewer.processId()), QStringLiteral("--name"),
-                               QStringLiteral("^MainWindow$")};
-    QStringList found;
-    const bool shown = waitFor(
-        [&] {
-            found = visibleWindows(title);
-            return !found.isEmpty() || viewer.state() == QProcess::NotRunning;
-        },
-        2 * waitMs);
-    if (viewer.state() == QProcess::NotRunning) {
-        why = QStringLiteral("the viewer ended with exit code %1 before its window appeared (see "
-                             "viewer-%2.log)")
-                  .arg(viewer.exitCode())
-                  .arg(viewerRuns);
-        return false;
-    }
-    if (!shown) {
-        why = QStringLiteral("no window titled \"MainWindow\" appeared within %1 s")
-                  .arg(2 * waitMs / 1000);
-        return false;
-    }
-    mainWindow = found.first();
-    return true;
-}
-
-bool EndToEnd::quitViewer()
-{
-    QString fileMenu;
-    if (!key({QStringLiteral("alt+f")}))
-        return false;
-    if (!waitForPopup(&fileMenu)) {
-        why = QStringLiteral("Alt+F opened no File menu: ") + why;
-        return false;
-    }
-    if (!key({QStringLiteral("q")}))
-        return false;
-    if (!viewer.waitForFinished(waitMs)) {
-        why = QStringLiteral("File, Quit did not end the viewer within %1 s").arg(waitMs / 1000);
-        return false;
-    }
-    if (viewer.exitStatus() != QProcess::NormalExit || viewer.exitCode() != 0) {
-        why = QStringLiteral("the viewer ended with exit code %1 (%2)")
-                  .arg(viewer.exitCode())
-                  .arg(viewer.exitStatus() == QProcess::NormalExit ? "normal exit" : "crash");
-        return false;
-    }
-    return true;
-}
-
-bool EndToEnd::xdotool(const QStringList &arguments, QByteArray *output)
-{
-    QString error;
-    if (display.run(xdotoolProgram, arguments, output, &error) == 0)
-        return true;
-    why = error;
-    return false;
-}
-
-bool EndToEnd::key(const QStringList &keys)
-{
-    return xdotool(
-        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
-}
-
-QStringList EndToEnd::visibleWindows(const QStringList &conditions)
-{
-    // xdotool search exits with 1 when no window matches.
-    QByteArray output;
-    QString error;
-    display.run(xdotoolProgram,
-                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + conditions,
-                &output, &error);
-    return QString::fromLatin1(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The viewer's open menus: its visible windows other than the main window and the About dialog.
-QStringList EndToEnd::openPopups()
-{
-    QStringList windows =
-        visibleWindows({QStringLiteral("--pid"), QString::number(viewer.processId())});
-    windows.removeAll(mainWindow);
-    windows.removeAll(visibleWindows(aboutTitle()).value(0));
-    return windows;
-}
-
-bool EndToEnd::waitForPopup(QString *popup, const QString &unlike)
-{
-    const bool opened = waitFor([&] {
-        const QStringList popups = openPopups();
-        if (popups.size() != 1 || popups.first() == unlike)
-            return false;
-        *popup = popups.first();
-        return true;
-    });
-    if (!opened)
-        why = QStringLiteral("no menu opened within %1 s").arg(waitMs / 1000);
-    return opened;
-}
-
-bool EndToEnd::waitForNoPopup()
-{
-    if (waitFor([&] { return openPopups().isEmpty(); }))
-        return true;
-    why = QStringLiteral("the menu stayed open");
-    return false;
-}
-
-bool EndToEnd::focusMainWindow()
-{
-    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindow});
-}
-
-std::optional<QRect> EndToEnd::windowGeometry(const QString &window)
-{
-    QByteArray output;
-    if (window.isEmpty() ||
-        !xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &output))
-        return std::nullopt;
-    QMap<QString, int> values;
-    for (const QString &line : QString::fromLatin1(output).split(QLatin1Char('\n')))
-        values.insert(line.section(QLatin1Char('='), 0, 0),
-                      line.section(QLatin1Char('='), 1).toInt());
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-}
-
-bool EndToEnd::screenshot(const QString &name, QImage *shot)
-{
-    const QString file = artefact(name + QStringLiteral(".png"));
-    QString error;
-    if (display.run(
-            importProgram,
-            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + file},
-            nullptr, &error) != 0) {
-        why = error;
-        return false;
-    }
-    *shot = QImage(file).convertToFormat(QImage::Format_RGB32);
-    if (shot->isNull()) {
-        why = QStringLiteral("the screenshot %1 cannot be read").arg(file);
-        return false;
-    }
-    return true;
+    return driver.start(environment, at(QStringLiteral("work")));
 }
 
 // Screenshots until two in a row show the same sample and the sample is accepted; the last one
@@ -728,7 +548,7 @@ bool EndToEnd::screenshot(const QString &name, QImage *shot)
 bool EndToEnd::settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
                              QImage *sample)
 {
-    const std::optional<QRect> window = windowGeometry(mainWindow);
+    const std::optional<QRect> window = driver.windowGeometry(driver.mainWindow());
     if (!window)
         return false;
     const QRect area = sampleArea.translated(window->topLeft());
@@ -736,7 +556,7 @@ bool EndToEnd::settledSample(const QString &name, const std::function<bool(const
     const QDeadlineTimer deadline(waitMs);
     while (!deadline.hasExpired()) {
         QImage shot;
-        if (!screenshot(name, &shot))
+        if (!driver.screenshot(name, &shot))
             return false;
         *sample = shot.copy(area);
         if (!previous.isNull() && differingPixels(previous, *sample) == 0 && accept(*sample))
@@ -744,11 +564,12 @@ bool EndToEnd::settledSample(const QString &name, const std::function<bool(const
         previous = *sample;
         QTest::qWait(pollMs);
     }
-    why = QStringLiteral("the sample area in %1.png never settled to what was expected (ink %2 "
-                         "and %3 in its two lines)")
-              .arg(name)
-              .arg(inkIn(*sample, firstLine))
-              .arg(inkIn(*sample, secondLine));
+    driver.setWhy(
+        QStringLiteral("the sample area in %1.png never settled to what was expected (ink %2 "
+                       "and %3 in its two lines)")
+            .arg(name)
+            .arg(inkIn(*sample, firstLine))
+            .arg(inkIn(*sample, secondLine)));
     return false;
 }
 
@@ -775,7 +596,7 @@ bool EndToEnd::waitForTrace(const QString &entry, qint64 offset)
 {
     if (waitFor([&] { return traceSince(offset).contains(entry); }))
         return true;
-    why = QStringLiteral("the trace log never said \"%1\"").arg(entry);
+    driver.setWhy(QStringLiteral("the trace log never said \"%1\"").arg(entry));
     return false;
 }
 
@@ -784,5 +605,5 @@ bool EndToEnd::waitForRow(const QString &list, const QString &path, qint64 offse
     return waitForTrace(QStringLiteral("selectedFont-%1: %2").arg(list, path), offset);
 }
 
-QTEST_GUILESS_MAIN(EndToEnd)
+QUIBRON_TEST_GUILESS_MAIN(EndToEnd)
 #include "tst_e2e.moc"

@@ -1,10 +1,11 @@
 #include "virtualdisplay.h"
 
+#include "fixtures.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 namespace {
 
@@ -29,12 +30,12 @@ VirtualDisplay::~VirtualDisplay()
 
 bool VirtualDisplay::start(const QString &folder, QString *error)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xauth = QStandardPaths::findExecutable(QStringLiteral("xauth"));
-    if (xvfb.isEmpty() || xauth.isEmpty()) {
-        *error = QStringLiteral("Xvfb or xauth is not installed (Debian packages xvfb, xauth)");
+    const QString xvfb = findTool(QStringLiteral("Xvfb"), QStringLiteral("xvfb"), error);
+    const QString xauth = xvfb.isEmpty()
+                              ? QString()
+                              : findTool(QStringLiteral("xauth"), QStringLiteral("xauth"), error);
+    if (xvfb.isEmpty() || xauth.isEmpty())
         return false;
-    }
 
     // The server reads every cookie of its authority file whatever display it is filed under,
     // but its number is known only once it runs: the cookie goes in under a placeholder first

@@ -1,5 +1,7 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "mainwindow.h"
+#include "testhome.h"
 
 #include "fontlistwidget.h"
 #include "quibron.h"
@@ -44,10 +46,10 @@ bool copyFont(const QString &folder, const QString &name)
 }
 
 // A scratch folder holding copies of real font files under the given names.
-class FontFolder
+class FontCopiesFolder
 {
 public:
-    explicit FontFolder(const QStringList &names = {}, const QString &subfolder = QString())
+    explicit FontCopiesFolder(const QStringList &names = {}, const QString &subfolder = QString())
         : folder(subfolder.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + subfolder)
     {
         valid = dir.isValid() && QDir().mkpath(folder);
@@ -186,16 +188,8 @@ private slots:
 
 void TestFontFolders::initTestCase()
 {
-    // The window writes settings and the fallback folder is the user's own font folder: only the
-    // private ones that ctest sets up may take them.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" ||
-        !qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ||
-        !qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-        QSKIP(
-            "Run through ctest, which gives the test a settings store and data folder of its own");
     setApplicationIdentity();
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+    QUIBRON_REQUIRE_FONT_FILES();
 }
 
 void TestFontFolders::init()
@@ -292,9 +286,9 @@ void TestFontFolders::startUpListsRememberedAndSystemFolders()
 {
     QFETCH(bool, systemRoot);
 
-    const FontFolder remembered({QStringLiteral("c.pfb"), QStringLiteral("d.ttf")});
+    const FontCopiesFolder remembered({QStringLiteral("c.pfb"), QStringLiteral("d.ttf")});
     QVERIFY(remembered.isValid());
-    const FontFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
+    const FontCopiesFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
     QVERIFY(windows.isValid());
     QString systemFolder = userFontFolder();
     if (systemRoot) {
@@ -321,7 +315,7 @@ void TestFontFolders::startUpListsRememberedAndSystemFolders()
 
 void TestFontFolders::refillInstalledListShowsCurrentContent()
 {
-    const FontFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
+    const FontCopiesFolder windows({QStringLiteral("a.ttf")}, QStringLiteral("Fonts"));
     QVERIFY(windows.isValid());
     QVERIFY(qputenv("SystemRoot", QFile::encodeName(windows.root())));
 
@@ -356,9 +350,9 @@ void TestFontFolders::choosingFolderFillsListAndLineEdit()
     QFETCH(QString, subfolder);
     QFETCH(QStringList, fonts);
 
-    const FontFolder start({QStringLiteral("a.ttf")});
+    const FontCopiesFolder start({QStringLiteral("a.ttf")});
     QVERIFY(start.isValid());
-    const FontFolder chosen(fonts, subfolder);
+    const FontCopiesFolder chosen(fonts, subfolder);
     QVERIFY(chosen.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
@@ -388,9 +382,9 @@ void TestFontFolders::choosingFolderFillsListAndLineEdit()
 
 void TestFontFolders::cancellingLeavesEverythingAsItWas()
 {
-    const FontFolder start({QStringLiteral("a.ttf")});
+    const FontCopiesFolder start({QStringLiteral("a.ttf")});
     QVERIFY(start.isValid());
-    const FontFolder chosen({QStringLiteral("c.pfb")});
+    const FontCopiesFolder chosen({QStringLiteral("c.pfb")});
     QVERIFY(chosen.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
@@ -430,8 +424,8 @@ void TestFontFolders::cancellingLeavesEverythingAsItWas()
 
 void TestFontFolders::dialogStartsInLineEditFolder()
 {
-    const FontFolder remembered;
-    const FontFolder typed;
+    const FontCopiesFolder remembered;
+    const FontCopiesFolder typed;
     QVERIFY(remembered.isValid());
     QVERIFY(typed.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), remembered.path());
@@ -451,7 +445,7 @@ void TestFontFolders::dialogStartsInLineEditFolder()
 
 void TestFontFolders::choosingSameFolderAgainRereadsIt()
 {
-    const FontFolder start({QStringLiteral("a.ttf")});
+    const FontCopiesFolder start({QStringLiteral("a.ttf")});
     QVERIFY(start.isValid());
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
@@ -469,5 +463,5 @@ void TestFontFolders::choosingSameFolderAgainRereadsIt()
              expectedRows(start.path(), {QStringLiteral("a.ttf"), QStringLiteral("b.pfb")}));
 }
 
-QTEST_MAIN(TestFontFolders)
+QUIBRON_TEST_MAIN(TestFontFolders)
 #include "tst_fontfolders.moc"

@@ -1,5 +1,7 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
+#include "testhome.h"
 
 #include "freetypeface.h"
 #include "freetypelibrary.h"
@@ -125,12 +127,8 @@ private slots:
 
 void TestFontListWidget::initTestCase()
 {
-    // Every fill writes to the settings store; only the private one that ctest sets up may take it.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-        QSKIP("Run through ctest, which gives the test a settings store of its own");
     setApplicationIdentity();
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
-    QVERIFY(QFile::exists(QStringLiteral(QUIBRON_TEST_FONT_PFB)));
+    QUIBRON_REQUIRE_FONT_FILES();
 }
 
 void TestFontListWidget::init()
@@ -490,5 +488,5 @@ void TestFontListWidget::tracesEachListedFile()
                     }));
 }
 
-QTEST_MAIN(TestFontListWidget)
+QUIBRON_TEST_MAIN(TestFontListWidget)
 #include "tst_fontlistwidget.moc"

@@ -1,4 +1,6 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
+#include "testhome.h"
 #include "watchdog.h"
 
 #include "chunkrenderer.h"
@@ -408,6 +410,7 @@ private:
 
 void TestHostile::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     QVERIFY(temporary.isValid());
     {
@@ -573,5 +576,5 @@ void TestHostile::everyDamagedFileDrawsOrReports()
     draw(path, reportedChunks);
 }
 
-QTEST_MAIN(TestHostile)
+QUIBRON_TEST_MAIN(TestHostile)
 #include "tst_hostile.moc"

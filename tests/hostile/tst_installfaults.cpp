@@ -1,4 +1,6 @@
 #include "applicationidentity.h"
+#include "fixtures.h"
+#include "testhome.h"
 #include "watchdog.h"
 
 #include "fontlistwidget.h"
@@ -8,7 +10,6 @@
 #include "testfiles.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
@@ -20,36 +21,6 @@
 #include <QTextEdit>
 
 namespace {
-
-// Every entry under the folder, hidden ones and those inside sub-folders included, with what it
-// is: a leftover, partial or replaced file shows as a difference. A pipe is never opened.
-QMap<QString, QByteArray> snapshotOf(const QString &folder)
-{
-    QMap<QString, QByteArray> content;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QFileInfo info(dir.filePath(name));
-        if (info.isSymLink()) {
-            content.insert(name, "link to " + QFile::encodeName(info.symLinkTarget()));
-        } else if (info.isDir()) {
-            content.insert(name, "folder");
-            const QMap<QString, QByteArray> inner = snapshotOf(info.filePath());
-            for (auto it = inner.cbegin(); it != inner.cend(); ++it)
-                content.insert(name + QLatin1Char('/') + it.key(), it.value());
-        } else if (info.isFile()) {
-            QFile file(info.filePath());
-            content.insert(
-                name, file.open(QIODevice::ReadOnly)
-                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                          : QByteArray("unreadable"));
-        } else {
-            content.insert(name, "other");
-        }
-    }
-    return content;
-}
 
 // True when the permission bits of a folder stop this process from writing into it; they do
 // not for root.
@@ -73,12 +44,9 @@ enum class Fault
     FontFolderIsAFile,
     FontFolderReadOnly,
     FontFolderGone,
-    SourceRemoved,
     SourceBecameFifo,
     SourceLinksToFifo,
-    DestinationExists,
     DestinationIsDanglingLink,
-    FileRemoved,
     FileBecameFolder,
 };
 
@@ -105,6 +73,7 @@ private:
 
 void TestInstallFaults::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     // The font folder is the user's own one under XDG_DATA_HOME, which each case points at a
     // temporary folder.
@@ -127,20 +96,21 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()
     QTest::addColumn<bool>("install");
     QTest::addColumn<int>("fault");
 
+    // A destination that exists already, a source removed after listing and a font file
+    // removed before the click are rows of installremove's failure tables, which also check
+    // the message word for word.
+
     // As root the permission bits stop nothing: a file where the folder should be cannot be
     // written into by anyone.
     QTest::newRow("install: font folder is a file") << true << int(Fault::FontFolderIsAFile);
     QTest::newRow("install: font folder read-only") << true << int(Fault::FontFolderReadOnly);
-    QTest::newRow("install: source removed after listing") << true << int(Fault::SourceRemoved);
     // The list still names a file that is now a pipe: opening it for the copy would wait for a
     // writer for good.
     QTest::newRow("install: source became a FIFO after listing")
         << true << int(Fault::SourceBecameFifo);
     QTest::newRow("install: source is a link to a FIFO") << true << int(Fault::SourceLinksToFifo);
-    QTest::newRow("install: destination exists") << true << int(Fault::DestinationExists);
     QTest::newRow("install: destination is a dangling symlink")
         << true << int(Fault::DestinationIsDanglingLink);
-    QTest::newRow("remove: file already removed") << false << int(Fault::FileRemoved);
     QTest::newRow("remove: file replaced by a folder") << false << int(Fault::FileBecameFolder);
     QTest::newRow("remove: font folder read-only") << false << int(Fault::FontFolderReadOnly);
     QTest::newRow("remove: font folder gone") << false << int(Fault::FontFolderGone);
@@ -207,18 +177,12 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     case Fault::FontFolderGone:
         QVERIFY(QDir(fonts).removeRecursively());
         break;
-    case Fault::SourceRemoved:
-        QVERIFY(QFile::remove(sourceFile));
-        break;
     case Fault::SourceBecameFifo:
         QVERIFY(QFile::remove(sourceFile));
         if (!makeFifo(sourceFile))
             QSKIP("This platform has no named pipes");
         break;
     case Fault::SourceLinksToFifo:
-        break;
-    case Fault::DestinationExists:
-        QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_PFB), installedFile));
         break;
     case Fault::DestinationIsDanglingLink:
 #ifdef Q_OS_UNIX
@@ -227,9 +191,6 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
 #else
         QSKIP("Symbolic links are a POSIX matter");
 #endif
-    case Fault::FileRemoved:
-        QVERIFY(QFile::remove(installedFile));
-        break;
     case Fault::FileBecameFolder:
         QVERIFY(QFile::remove(installedFile) && QDir().mkdir(installedFile));
         break;
@@ -266,5 +227,5 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     qInfo("%s", qPrintable(message));
 }
 
-QTEST_MAIN(TestInstallFaults)
+QUIBRON_TEST_MAIN(TestInstallFaults)
 #include "tst_installfaults.moc"

@@ -1,3 +1,5 @@
+#include "fixtures.h"
+#include "testhome.h"
 #include "watchdog.h"
 
 #include "chunkrenderer.h"
@@ -66,6 +68,7 @@ public:
     TestPaintRaces() : watchdog(std::chrono::seconds(120)) {}
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -77,6 +80,11 @@ private slots:
 private:
     Watchdog watchdog;
 };
+
+void TestPaintRaces::initTestCase()
+{
+    QUIBRON_REQUIRE_FONT_FILES();
+}
 
 void TestPaintRaces::init()
 {
@@ -232,5 +240,5 @@ void TestPaintRaces::copyKeepsWhatWasOpened()
     QCOMPARE(errors.size(), 0);
 }
 
-QTEST_MAIN(TestPaintRaces)
+QUIBRON_TEST_MAIN(TestPaintRaces)
 #include "tst_paintraces.moc"

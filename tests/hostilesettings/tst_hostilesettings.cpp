@@ -1,5 +1,10 @@
+#include "applicationidentity.h"
+#include "fixtures.h"
+#include "settingsstore.h"
 #include "testfiles.h"
+#include "testhome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -7,9 +12,11 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSize>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantMap>
@@ -68,6 +75,48 @@ bool topEdgeOnScreen(const QPoint &pos, const QSize &size)
     return false;
 }
 
+// Lays out a home for the probe: configuration, a font folder holding one font, and the working
+// folder the probe starts in.
+bool prepareHome(const QDir &root)
+{
+    // The installed list's first font is the one drawn at start-up: without one nothing is drawn.
+    return root.mkpath(QStringLiteral("config/Quibron")) &&
+           root.mkpath(QStringLiteral("data/fonts")) && root.mkpath(QStringLiteral("work")) &&
+           QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
+                       root.filePath(QStringLiteral("data/fonts/DejaVuSans.ttf")));
+}
+
+// Starts the probe in the prepared home and waits for it at most allowanceMs. Fails the test when
+// it hangs, crashes, exits with an error, reports a sanitizer finding or never paints; otherwise
+// its output is left in output.
+void runProbe(const QDir &root, int allowanceMs, QString &output)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), root.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.setWorkingDirectory(root.filePath(QStringLiteral("work")));
+    probe.start(QStringLiteral(QUIBRON_SETTINGS_PROBE), QStringList());
+    QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
+    if (!probe.waitForFinished(allowanceMs)) {
+        probe.kill();
+        probe.waitForFinished();
+        QFAIL("The window did not start, draw and close in time: it hangs");
+    }
+    output = QString::fromLocal8Bit(probe.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+    QVERIFY2(!errors.contains(QLatin1String("runtime error")) &&
+                 !errors.contains(QLatin1String("Sanitizer")),
+             qPrintable(errors.left(4000)));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        qInfo("%s", qPrintable(line));
+    QVERIFY2(output.contains(QLatin1String("first paint: ")), qPrintable(output));
+}
+
 } // namespace
 
 class TestHostileSettings : public QObject
@@ -78,10 +127,15 @@ private slots:
     void initTestCase();
     void windowStartsDrawsAndWritesWellFormedValues_data();
     void windowStartsDrawsAndWritesWellFormedValues();
+    void storeFilesAreTheOnesQtReads_data();
+    void storeFilesAreTheOnesQtReads();
+    void storesThatAreNotRegularFiles_data();
+    void storesThatAreNotRegularFiles();
 };
 
 void TestHostileSettings::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     QVERIFY(QFile::exists(QStringLiteral(QUIBRON_SETTINGS_PROBE)));
 }
 
@@ -200,11 +254,7 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QDir root(home.path());
-    QVERIFY(root.mkpath(QStringLiteral("config/Quibron")) &&
-            root.mkpath(QStringLiteral("data/fonts")) && root.mkpath(QStringLiteral("work")));
-    // The installed list's first font is the one drawn at start-up: without one nothing is drawn.
-    QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
-                        root.filePath(QStringLiteral("data/fonts/DejaVuSans.ttf"))));
+    QVERIFY(prepareHome(root));
     const QString appStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
     // The store that a QSettings built before any organization or application name addresses.
     const QString traceStore = root.filePath(QStringLiteral("config/Unknown Organization.conf"));
@@ -212,30 +262,10 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues()
     QVERIFY(writeStore(traceStore, traceValues, traceRaw));
     const QByteArray traceStoreBefore = readFile(traceStore);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), root.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    probe.setWorkingDirectory(root.filePath(QStringLiteral("work")));
-    probe.start(QStringLiteral(QUIBRON_SETTINGS_PROBE), QStringList());
-    QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
-    if (!probe.waitForFinished(probeAllowanceMs)) {
-        probe.kill();
-        probe.waitForFinished();
-        QFAIL("The window did not start, draw and close in time: it hangs");
-    }
-    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
-    QVERIFY2(!errors.contains(QLatin1String("runtime error")) &&
-                 !errors.contains(QLatin1String("Sanitizer")),
-             qPrintable(errors.left(4000)));
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), 0);
-    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        qInfo("%s", qPrintable(line));
-    QVERIFY2(output.contains(QLatin1String("first paint: ")), qPrintable(output));
+    QString output;
+    runProbe(root, probeAllowanceMs, output);
+    if (QTest::currentTestFailed())
+        return;
 
     QSettings written(appStore, QSettings::IniFormat);
     QCOMPARE(written.status(), QSettings::NoError);
@@ -270,5 +300,186 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues()
     }
 }
 
-QTEST_MAIN(TestHostileSettings)
+void TestHostileSettings::storeFilesAreTheOnesQtReads_data()
+{
+    QTest::addColumn<bool>("viewerNames");
+
+    // Without names of its own, as the trace's store before main, Qt falls back on the
+    // executable's name once an application object exists.
+    QTest::newRow("the test program's names") << false;
+    QTest::newRow("the viewer's names") << true;
+}
+
+// The files looked at before a QSettings is made must be the ones it reads: a pipe at a name
+// that is not looked at would still block.
+void TestHostileSettings::storeFilesAreTheOnesQtReads()
+{
+    QFETCH(bool, viewerNames);
+
+    const QString organization = QCoreApplication::organizationName();
+    const QString domain = QCoreApplication::organizationDomain();
+    const QString application = QCoreApplication::applicationName();
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::setOrganizationName(organization);
+        QCoreApplication::setOrganizationDomain(domain);
+        QCoreApplication::setApplicationName(application);
+    });
+    if (viewerNames)
+        setApplicationIdentity();
+
+    const QStringList files = SettingsStore::files();
+    if (files.isEmpty())
+        QSKIP("the settings store is not made of files on this system");
+    QCOMPARE(files.first(), QSettings().fileName());
+    QCOMPARE(files.last(), files.first() + QStringLiteral(".lock"));
+
+    // A key stored only in one of the files in the user's folder is seen by QSettings, so each
+    // of them is one that it reads. The system's folder is left alone.
+    const QString userFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/');
+    int tried = 0;
+    for (qsizetype i = 0; i + 1 < files.size(); ++i) {
+        if (!files.at(i).startsWith(userFolder))
+            continue;
+        const QString key = QStringLiteral("onlyIn%1").arg(i);
+        {
+            QSettings direct(files.at(i), QSettings::IniFormat);
+            direct.setValue(key, files.at(i));
+        }
+        QCOMPARE(QSettings().value(key).toString(), files.at(i));
+        ++tried;
+    }
+    QVERIFY(tried > 0);
+}
+
+void TestHostileSettings::storesThatAreNotRegularFiles_data()
+{
+    // The store's name under the configuration folder.
+    QTest::addColumn<QString>("store");
+    // What is put there: "fifo", "link to a fifo" or "link to a file" (a dotfiles folder).
+    QTest::addColumn<QString>("form");
+    // The content of the link's regular target.
+    QTest::addColumn<QByteArray>("targetText");
+    // The trace labels that must say why the store was left alone, in the order they come.
+    QTest::addColumn<QStringList>("refusals");
+
+    const QString window = QStringLiteral("Quibron/Quibron.conf");
+    const QString traceStore = QStringLiteral("Unknown Organization.conf");
+    // Read at start, written by the folder scans and when the window closes.
+    const QStringList windowRefusals{
+        QStringLiteral("settingsStore,readSettings"), QStringLiteral("settingsStore,fill"),
+        QStringLiteral("settingsStore,fill"), QStringLiteral("settingsStore,writeSettings")};
+    const QByteArray none;
+
+    QTest::newRow("window store: FIFO") << window << "fifo" << none << windowRefusals;
+    QTest::newRow("window store: link to a FIFO")
+        << window << "link to a fifo" << none << windowRefusals;
+    // QSettings waits for its lock file before saving; a pipe there blocks it as well.
+    QTest::newRow("window store's lock file: FIFO")
+        << QStringLiteral("Quibron/Quibron.conf.lock") << "fifo" << none << windowRefusals;
+    // The organization's file is read too, behind the application's.
+    QTest::newRow("organization store: FIFO")
+        << QStringLiteral("Quibron.conf") << "fifo" << none << windowRefusals;
+    QTest::newRow("window store: link to a regular file")
+        << window << "link to a file" << QByteArray("[General]\nsampleText=Linked\n")
+        << QStringList();
+    QTest::newRow("trace store: FIFO")
+        << traceStore << "fifo" << none << QStringList{QStringLiteral("settingsStore,Trace")};
+    QTest::newRow("trace store: link to a FIFO")
+        << traceStore << "link to a fifo" << none
+        << QStringList{QStringLiteral("settingsStore,Trace")};
+    QTest::newRow("trace store: link to a regular file")
+        << traceStore << "link to a file"
+        << QByteArray("[General]\ntracestatus=logall\ntracefile=linked\n") << QStringList();
+}
+
+// A store that is a pipe, or a link to one, is neither read nor written: the window starts on
+// the defaults, and kind "R" lines in the log (normal status) say why. A store that is a link to
+// a regular file keeps working, and stays a link. No case here ever points a store at a device:
+// QSettings saves by renaming a new file over a link's target.
+void TestHostileSettings::storesThatAreNotRegularFiles()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, form);
+    QFETCH(QByteArray, targetText);
+    QFETCH(QStringList, refusals);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir root(home.path());
+    QVERIFY(prepareHome(root) && root.mkpath(QStringLiteral("dotfiles")));
+    const QString path = root.filePath(QStringLiteral("config/") + store);
+    const QString target = root.filePath(QStringLiteral("dotfiles/target.conf"));
+    const QString work = root.filePath(QStringLiteral("work"));
+    bool made = false;
+    if (form == QLatin1String("fifo"))
+        made = makeFifo(path);
+    else if (form == QLatin1String("link to a fifo"))
+        made = makeFifo(target) && QFile::link(target, path);
+    else
+        made = writeFile(target, targetText) && QFile::link(target, path);
+    if (!made)
+        QSKIP("this system cannot make such an entry");
+
+    // Far beyond any start with the default sample: a probe still running then is blocked.
+    constexpr int blockedAfterMs = 120000;
+    QString output;
+    runProbe(root, blockedAfterMs, output);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The entry is as it was: still a pipe, or still a link to its target.
+    if (form == QLatin1String("fifo")) {
+        QVERIFY(QFileInfo::exists(path) && !QFileInfo(path).isFile());
+        QVERIFY(!QFileInfo(path).isSymLink());
+    } else {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    }
+
+    const QStringList logLines =
+        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList saidWhy;
+    for (const QString &line : logLines) {
+        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
+        if (start >= 0)
+            saidWhy << line.mid(start + 2);
+    }
+    QStringList expected;
+    for (const QString &label : refusals)
+        expected << label + QStringLiteral(": ") + path +
+                        QStringLiteral(" is not a regular file: the settings are neither read nor "
+                                       "written, the defaults apply");
+    QCOMPARE(saidWhy, expected);
+
+    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    if (store == QLatin1String("Unknown Organization.conf")) {
+        // The window's own store works as ever.
+        QCOMPARE(QSettings(windowStore, QSettings::IniFormat).value("pos").typeId(),
+                 QMetaType::QPoint);
+        if (form == QLatin1String("link to a file")) {
+            QVERIFY(QFile::exists(QDir(work).filePath(QStringLiteral("linked.log"))));
+            QCOMPARE(readFile(target), targetText);
+        }
+        return;
+    }
+    if (form == QLatin1String("link to a file")) {
+        // Read through the link, and saved to its target.
+        QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
+        const QSettings saved(target, QSettings::IniFormat);
+        QCOMPARE(saved.value("pos").typeId(), QMetaType::QPoint);
+        QCOMPARE(saved.value("sampleText").toString(), QStringLiteral("Linked"));
+        return;
+    }
+    // Nothing written: no store, no lock file, no temporary file beside the pipe.
+    const QStringList left =
+        QDir(root.filePath(QStringLiteral("config/Quibron")))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString pipeName = QFileInfo(path).fileName();
+    QCOMPARE(left,
+             store.startsWith(QLatin1String("Quibron/")) ? QStringList{pipeName} : QStringList());
+}
+
+QUIBRON_TEST_MAIN(TestHostileSettings)
 #include "tst_hostilesettings.moc"

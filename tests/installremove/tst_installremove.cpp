@@ -1,173 +1,27 @@
-#include "activewindow.h"
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
+#include "installfixture.h"
 #include "listrows.h"
 #include "mainwindow.h"
 #include "quibron.h"
+#include "sampleview.h"
 #include "testfiles.h"
-#include "trace.h"
+#include "testhome.h"
+#include "tracecapture.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
-#include <QMenu>
-#include <QMutexLocker>
-#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
-#include <QTimer>
-
-#include <memory>
 
 namespace {
-
-// Sets an environment variable (or removes it, for a null value) for the life of the object.
-class EnvironmentOverride
-{
-public:
-    EnvironmentOverride(const char *name, const QString &value)
-        : name(name), wasSet(qEnvironmentVariableIsSet(name)), previous(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentOverride()
-    {
-        if (wasSet)
-            qputenv(name, previous);
-        else
-            qunsetenv(name);
-    }
-    Q_DISABLE_COPY(EnvironmentOverride)
-
-private:
-    const char *name;
-    bool wasSet;
-    QByteArray previous;
-};
-
-// While it lives, every trace line goes to a log file of its own, ordinary lines included, so
-// that a test can read what an operation traced and which message reached the error slot.
-class TraceLog
-{
-public:
-    TraceLog()
-    {
-        QMutexLocker locker(&traceState().mutex);
-        Trace &state = traceState();
-        savedFile = state.tracefile;
-        savedStatus = state.tracestatus;
-        savedMode = state.tracemode;
-        state.tracefile = dir.filePath(QStringLiteral("trace"));
-        state.tracestatus = QStringLiteral("logall");
-        state.tracemode = QStringLiteral("normal");
-    }
-    ~TraceLog()
-    {
-        QMutexLocker locker(&traceState().mutex);
-        Trace &state = traceState();
-        state.tracefile = savedFile;
-        state.tracestatus = savedStatus;
-        state.tracemode = savedMode;
-    }
-    Q_DISABLE_COPY(TraceLog)
-
-    // The lines written so far as "label: value", without their time stamps.
-    QStringList lines() const
-    {
-        QFile file(dir.filePath(QStringLiteral("trace.log")));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        QStringList result;
-        const QStringList raw = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : raw) {
-            if (!line.isEmpty())
-                result << line.mid(line.indexOf(QLatin1String("->")) + 2);
-        }
-        return result;
-    }
-
-    // The messages given to the window's error slot, exactly as given.
-    QStringList errors() const
-    {
-        const QString prefix = QStringLiteral("error(): ");
-        QStringList result;
-        for (const QString &line : lines()) {
-            if (line.startsWith(prefix))
-                result << line.mid(prefix.size());
-        }
-        return result;
-    }
-
-private:
-    QTemporaryDir dir;
-    QString savedFile;
-    QString savedStatus;
-    QString savedMode;
-};
-
-// What a context menu showed while it ran, and guards that tell whether it outlived the handler.
-struct MenuVisit
-{
-    bool shown = false;
-    QStringList entries;
-    QPointer<QMenu> menu;
-    QList<QPointer<QAction>> actions;
-};
-
-// Sends a context-menu event to the receiver and, once the menu runs, picks the entry with the
-// given text through the keyboard, or closes the menu when there is no such entry.
-MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pick = QString(),
-                         QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
-{
-    MenuVisit visit;
-    QTimer driver;
-    driver.setSingleShot(true);
-    QObject::connect(&driver, &QTimer::timeout, [&visit, &pick] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        visit.shown = true;
-        visit.menu = menu;
-        QAction *chosen = nullptr;
-        for (QAction *action : menu->actions()) {
-            visit.entries << action->text();
-            visit.actions << action;
-            if (!pick.isEmpty() && action->text() == pick)
-                chosen = action;
-        }
-        if (chosen) {
-            menu->setActiveAction(chosen);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else {
-            menu->close();
-        }
-    });
-    driver.start(0);
-    QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
-    QApplication::sendEvent(receiver, &event);
-    return visit;
-}
-
-bool menuAndActionsGone(const MenuVisit &visit)
-{
-    if (visit.menu)
-        return false;
-    for (const QPointer<QAction> &action : visit.actions) {
-        if (action)
-            return false;
-    }
-    return true;
-}
 
 QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
 {
@@ -176,92 +30,6 @@ QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
         items << list->item(row);
     return items;
 }
-
-// Every entry of a folder with its content, hidden ones included, so that a stray or partial
-// file shows up.
-QMap<QString, QByteArray> snapshotOf(const QString &folder)
-{
-    QMap<QString, QByteArray> content;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names)
-        content.insert(name, readFile(dir.filePath(name)));
-    return content;
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-bool copyFont(const char *font, const QString &destination)
-{
-    return QFile::copy(QString::fromLocal8Bit(font), destination);
-}
-
-// A temporary root with a font folder for the installed fonts and a folder "src" for the others.
-// With a Windows root, SystemRoot names the root and the font folder is its "Fonts"; otherwise
-// SystemRoot is absent and the font folder is "fonts" of the root's data folder.
-class Fixture
-{
-public:
-    enum Kind
-    {
-        WindowsFonts,
-        UserFonts
-    };
-
-    explicit Fixture(Kind kind = WindowsFonts)
-        : systemRoot("SystemRoot", kind == WindowsFonts ? root.path() : QString()),
-          dataHome("XDG_DATA_HOME", root.filePath(QStringLiteral("data"))),
-          fontFolder(kind == WindowsFonts ? root.filePath(QStringLiteral("Fonts"))
-                                          : root.filePath(QStringLiteral("data/fonts")))
-    {
-        QDir().mkpath(fontFolder);
-        QDir().mkpath(source());
-    }
-    Q_DISABLE_COPY(Fixture)
-
-    bool isValid() const { return root.isValid() && QFileInfo(source()).isDir(); }
-    QString rootPath() const { return root.path(); }
-    QString fonts() const { return fontFolder; }
-    QString source() const { return root.filePath(QStringLiteral("src")); }
-    QString font(const QString &name) const { return fontFolder + QLatin1Char('/') + name; }
-    QString sourceFont(const QString &name) const { return source() + QLatin1Char('/') + name; }
-
-    // Builds the window with the not-installed list showing the given folder.
-    MainWindow &open(const QString &listedFolder)
-    {
-        QSettings().setValue(QStringLiteral("lastFolder"), listedFolder);
-        window = std::make_unique<MainWindow>();
-        return *window;
-    }
-    MainWindow &mainWindow() { return *window; }
-    Ui_MainWindow &ui() { return *window->getUi(); }
-
-    bool showAndActivate() { return showActive(*window); }
-
-    QErrorMessage *errorDialog() const { return window->findChild<QErrorMessage *>(); }
-
-    // The text of the error dialog while it is shown; empty while it is not.
-    QString shownMessage() const
-    {
-        const QErrorMessage *dialog = errorDialog();
-        if (!dialog || !dialog->isVisible())
-            return QString();
-        const QTextEdit *view = dialog->findChild<QTextEdit *>();
-        return view ? view->toPlainText() : QString();
-    }
-
-private:
-    QTemporaryDir root;
-    EnvironmentOverride systemRoot;
-    EnvironmentOverride dataHome;
-    QString fontFolder;
-    std::unique_ptr<MainWindow> window;
-};
 
 } // namespace
 
@@ -287,19 +55,11 @@ private slots:
     void placeholderGivesMessageWithEmptyName();
     void noCurrentItemDoesNothing_data();
     void noCurrentItemDoesNothing();
-
-    void contextMenuEntryFollowsFocus_data();
-    void contextMenuEntryFollowsFocus();
-    void contextMenuEntryRunsItsSlot_data();
-    void contextMenuEntryRunsItsSlot();
-    void contextMenuLeavesNothingBehind();
 };
 
 void TestInstallRemove::initTestCase()
 {
-    // The window reads and writes the settings store; outside ctest that would be the user's.
-    QVERIFY2(!qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"),
-             "run through ctest, which gives the test a settings folder of its own");
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
 }
 
@@ -310,7 +70,7 @@ void TestInstallRemove::init()
 
 void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
 {
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
@@ -319,7 +79,7 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
     MainWindow &window = f.open(f.source());
     QVERIFY(selectFile(f.ui().customListWidget, QStringLiteral("b.ttf")));
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
@@ -343,7 +103,7 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
     QVERIFY(log.errors().isEmpty());
     QCOMPARE(f.shownMessage(), QString());
 
-    const QStringList lines = log.lines();
+    const QStringList lines = log.logLines();
     const QString environmentLine =
         QStringLiteral("env,installFont()[0]: SystemRoot=") + f.rootPath();
     QVERIFY(lines.size() >= 3);
@@ -382,7 +142,7 @@ void TestInstallRemove::installFailureChangesNothing()
     QFETCH(QString, name);
     QFETCH(int, failure);
 
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     if (failure == NameExists || failure == FromFontFolder)
@@ -402,7 +162,7 @@ void TestInstallRemove::installFailureChangesNothing()
     const QStringList installedBefore = fileNamesOf(f.ui().listWidget);
     const QStringList notInstalledBefore = fileNamesOf(f.ui().customListWidget);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     // Nothing replaced, nothing partial or temporary left in the font folder.
@@ -417,6 +177,8 @@ void TestInstallRemove::installFailureChangesNothing()
                              QStringLiteral(" font. ") + probe.errorString();
     QCOMPARE(log.errors(), QStringList({expected}));
     QCOMPARE(f.shownMessage(), expected);
+    // The window's own message dialog, not one of its own.
+    QCOMPARE(f.errorDialog()->parent(), &window);
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
 }
 
@@ -425,8 +187,8 @@ void TestInstallRemove::installIntoMissingFontFolder_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("created");
 
-    QTest::newRow("user font folder") << int(Fixture::UserFonts) << true;
-    QTest::newRow("Windows font folder") << int(Fixture::WindowsFonts) << false;
+    QTest::newRow("user font folder") << int(InstallFixture::UserFonts) << true;
+    QTest::newRow("Windows font folder") << int(InstallFixture::WindowsFonts) << false;
 }
 
 void TestInstallRemove::installIntoMissingFontFolder()
@@ -434,7 +196,7 @@ void TestInstallRemove::installIntoMissingFontFolder()
     QFETCH(int, kind);
     QFETCH(bool, created);
 
-    Fixture f(static_cast<Fixture::Kind>(kind));
+    InstallFixture f(static_cast<InstallFixture::Kind>(kind));
     QVERIFY(f.isValid());
     QVERIFY(QDir(f.fonts()).removeRecursively());
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.sourceFont(QStringLiteral("b.ttf"))));
@@ -442,7 +204,7 @@ void TestInstallRemove::installIntoMissingFontFolder()
     QCOMPARE(window.systemFontFolder(), f.fonts());
     QVERIFY(selectFile(f.ui().customListWidget, QStringLiteral("b.ttf")));
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     QCOMPARE(QFileInfo(f.fonts()).isDir(), created);
@@ -472,7 +234,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
 {
     QFETCH(int, row);
 
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     const QStringList names = {QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
                                QStringLiteral("c.pfb")};
@@ -491,7 +253,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     remainingNames.removeAt(row);
     const QByteArray sourceBytes = readFile(f.sourceFont(names.at(row)));
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.removeFont();
 
     QCOMPARE(entriesOf(f.fonts()), remainingNames);
@@ -508,7 +270,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
         QStringLiteral("systemFontFolder,removeFont(): ") + f.fonts(),
         QStringLiteral("sourceFile,removeFont(): ") + f.font(names.at(row)),
     };
-    QCOMPARE(log.lines().mid(0, expectedLines.size()), expectedLines);
+    QCOMPARE(log.logLines().mid(0, expectedLines.size()), expectedLines);
 }
 
 void TestInstallRemove::removeFailureKeepsItem_data()
@@ -524,7 +286,7 @@ void TestInstallRemove::removeFailureKeepsItem()
 {
     QFETCH(QString, name);
 
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(name)));
@@ -535,13 +297,17 @@ void TestInstallRemove::removeFailureKeepsItem()
     QVERIFY(QFile::remove(f.font(name)));
     const QList<QListWidgetItem *> itemsBefore = itemsOf(installed);
     QListWidgetItem *current = installed->currentItem();
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+    const QStringList notInstalledBefore = fileNamesOf(f.ui().customListWidget);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.removeFont();
 
     QCOMPARE(itemsOf(installed), itemsBefore);
     QCOMPARE(installed->currentItem(), current);
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
+    QCOMPARE(fileNamesOf(f.ui().customListWidget), notInstalledBefore);
 
     QFile probe(f.font(name));
     QVERIFY(!probe.remove());
@@ -549,11 +315,12 @@ void TestInstallRemove::removeFailureKeepsItem()
                              QStringLiteral(" font. ") + probe.errorString();
     QCOMPARE(log.errors(), QStringList({expected}));
     QCOMPARE(f.shownMessage(), expected);
+    QCOMPARE(f.errorDialog()->parent(), &window);
 }
 
 void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
 {
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(QStringLiteral("b.ttf"))));
@@ -568,13 +335,13 @@ void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, otherFonts + QStringLiteral("/b.ttf")));
     const EnvironmentOverride moved("SystemRoot", otherRoot.path());
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     window.removeFont();
 
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
     QCOMPARE(entriesOf(otherFonts), QStringList({QStringLiteral("b.ttf")}));
     QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
-    const QStringList lines = log.lines();
+    const QStringList lines = log.logLines();
     QVERIFY(lines.contains(QStringLiteral("systemFontFolder,removeFont(): ") + otherFonts));
     QVERIFY(lines.contains(QStringLiteral("sourceFile,removeFont(): ") +
                            f.font(QStringLiteral("b.ttf"))));
@@ -595,7 +362,7 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     QFETCH(bool, install);
     QFETCH(QString, prefix);
 
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     MainWindow &window = f.open(f.source());
     FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
@@ -603,7 +370,7 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     const QString placeholderText = list->item(0)->text();
     list->setCurrentRow(0);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     if (install)
         window.installFont();
     else
@@ -634,7 +401,7 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     QFETCH(bool, install);
     QFETCH(QString, entryLine);
 
-    Fixture f;
+    InstallFixture f;
     QVERIFY(f.isValid());
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
@@ -647,185 +414,18 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     const QMap<QString, QByteArray> sourceBefore = snapshotOf(f.source());
     const QList<QListWidgetItem *> installedBefore = itemsOf(f.ui().listWidget);
 
-    TraceLog log;
+    const TraceCapture log(TraceCapture::Log);
     if (install)
         window.installFont();
     else
         window.removeFont();
 
-    QCOMPARE(log.lines(), QStringList({entryLine}));
+    QCOMPARE(log.logLines(), QStringList({entryLine}));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
     QCOMPARE(snapshotOf(f.source()), sourceBefore);
     QCOMPARE(itemsOf(f.ui().listWidget), installedBefore);
     QVERIFY(!f.errorDialog()->isVisible());
 }
 
-void TestInstallRemove::contextMenuEntryFollowsFocus_data()
-{
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<QString>("receiver");
-    QTest::addColumn<int>("reason");
-    QTest::addColumn<QString>("entry");
-
-    const auto row = [](const char *name, const char *focus, const char *receiver,
-                        QContextMenuEvent::Reason reason, const char *entry) {
-        QTest::newRow(name) << QString::fromLatin1(focus) << QString::fromLatin1(receiver)
-                            << int(reason) << QString::fromLatin1(entry);
-    };
-    const auto mouse = QContextMenuEvent::Mouse;
-    const auto key = QContextMenuEvent::Keyboard;
-    row("on the focused installed list", "listWidget", "listWidget", mouse, "Remove");
-    row("on the focused not-installed list", "customListWidget", "customListWidget", mouse,
-        "Install");
-    row("free area, installed list focused", "listWidget", "window", mouse, "Remove");
-    row("free area, not-installed list focused", "customListWidget", "window", mouse, "Install");
-    // The focus decides, not the widget under the pointer.
-    row("on the not-installed list, installed list focused", "listWidget", "customListWidget",
-        mouse, "Remove");
-    row("on the installed list, not-installed list focused", "customListWidget", "listWidget",
-        mouse, "Install");
-    row("free area, sample text focused", "sampleText", "window", mouse, "");
-    row("on a list, sample text focused", "sampleText", "listWidget", mouse, "");
-    row("context-menu key on the installed list", "listWidget", "listWidget", key, "Remove");
-    row("context-menu key on the not-installed list", "customListWidget", "customListWidget", key,
-        "Install");
-}
-
-void TestInstallRemove::contextMenuEntryFollowsFocus()
-{
-    QFETCH(QString, focus);
-    QFETCH(QString, receiver);
-    QFETCH(int, reason);
-    QFETCH(QString, entry);
-
-    Fixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    MainWindow &window = f.open(f.source());
-    QVERIFY(f.showAndActivate());
-    f.ui().customListWidget->setCurrentRow(0);
-
-    const QMap<QString, QWidget *> widgets = {
-        {QStringLiteral("listWidget"), f.ui().listWidget},
-        {QStringLiteral("customListWidget"), f.ui().customListWidget},
-        {QStringLiteral("sampleText"), f.ui().sampleText},
-    };
-    widgets.value(focus)->setFocus(Qt::OtherFocusReason);
-    QVERIFY(widgets.value(focus)->hasFocus());
-
-    // Events on a list land on its viewport, as a real click's do, and reach the window from there.
-    QWidget *target = &window;
-    QPoint pos(window.width() - 4, window.height() - 4);
-    if (receiver != QLatin1String("window")) {
-        auto *list = static_cast<FontListWidget *>(widgets.value(receiver));
-        target = list->viewport();
-        pos = list->visualItemRect(list->item(0)).center();
-    }
-    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
-
-    const MenuVisit visit =
-        runContextMenu(target, pos, QString(), QContextMenuEvent::Reason(reason));
-
-    QVERIFY(visit.shown);
-    QCOMPARE(visit.entries, entry.isEmpty() ? QStringList() : QStringList({entry}));
-    QVERIFY(menuAndActionsGone(visit));
-    // Closing the menu without a choice has no effect.
-    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
-    QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
-    QCOMPARE(f.shownMessage(), QString());
-}
-
-void TestInstallRemove::contextMenuEntryRunsItsSlot_data()
-{
-    QTest::addColumn<bool>("install");
-
-    QTest::newRow("Remove on an installed font") << false;
-    QTest::newRow("Install on a not-installed font") << true;
-}
-
-void TestInstallRemove::contextMenuEntryRunsItsSlot()
-{
-    QFETCH(bool, install);
-
-    Fixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
-    f.open(f.source());
-    QVERIFY(f.showAndActivate());
-
-    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
-    FontListWidget *other = install ? f.ui().listWidget : f.ui().customListWidget;
-    other->setFocus(Qt::OtherFocusReason);
-    list->setCurrentRow(0);
-
-    // A right click on row 1 makes it current and gives its list the focus before the menu opens.
-    const QPoint pos = list->visualItemRect(list->item(1)).center();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, pos);
-    QVERIFY(list->hasFocus());
-    QCOMPARE(list->currentRow(), 1);
-
-    const MenuVisit visit = runContextMenu(
-        list->viewport(), pos, install ? QStringLiteral("Install") : QStringLiteral("Remove"));
-
-    QVERIFY(visit.shown);
-    QVERIFY(menuAndActionsGone(visit));
-    if (install) {
-        QCOMPARE(entriesOf(f.fonts()),
-                 QStringList(
-                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
-        QCOMPARE(readFile(f.font(QStringLiteral("d.pfb"))),
-                 readFile(f.sourceFont(QStringLiteral("d.pfb"))));
-        QCOMPARE(fileNamesOf(f.ui().listWidget),
-                 QStringList(
-                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
-    } else {
-        QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
-        QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
-    }
-    QCOMPARE(entriesOf(f.source()),
-             QStringList({QStringLiteral("b.ttf"), QStringLiteral("d.pfb")}));
-    QCOMPARE(f.shownMessage(), QString());
-}
-
-void TestInstallRemove::contextMenuLeavesNothingBehind()
-{
-    Fixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    MainWindow &window = f.open(f.source());
-    QVERIFY(f.showAndActivate());
-
-    const auto topLevelMenus = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        int menus = 0;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMenu *>(widget))
-                ++menus;
-        }
-        return menus;
-    };
-    const int menusBefore = topLevelMenus();
-    const qsizetype windowActionsBefore = window.findChildren<QAction *>().size();
-    const qsizetype windowMenusBefore = window.findChildren<QMenu *>().size();
-
-    QWidget *const focusOrder[] = {f.ui().listWidget, f.ui().customListWidget, f.ui().sampleText};
-    for (int i = 0; i < 60; ++i) {
-        focusOrder[i % 3]->setFocus(Qt::OtherFocusReason);
-        const MenuVisit visit = runContextMenu(&window, QPoint(10, 10));
-        QVERIFY(visit.shown);
-        QVERIFY2(menuAndActionsGone(visit), qPrintable(QString::number(i)));
-    }
-
-    QCOMPARE(topLevelMenus(), menusBefore);
-    QCOMPARE(window.findChildren<QAction *>().size(), windowActionsBefore);
-    QCOMPARE(window.findChildren<QMenu *>().size(), windowMenusBefore);
-    QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
-}
-
-QTEST_MAIN(TestInstallRemove)
+QUIBRON_TEST_MAIN(TestInstallRemove)
 #include "tst_installremove.moc"

@@ -1,10 +1,14 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "imagecompare.h"
+#include "fixtures.h"
 #include "fontlistwidget.h"
 #include "mainwindow.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "testhome.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -19,20 +23,16 @@
 
 namespace {
 
-QImage argbOf(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 QImage imageOf(const QIcon &icon)
 {
-    return argbOf(icon.pixmap(QSize(32, 32)).toImage());
+    return premultipliedOf(icon.pixmap(QSize(32, 32)).toImage());
 }
 
-// The mean colour of the pixels that are at least half opaque.
+// The mean colour of the pixels that are at least half opaque, read from the image as stored:
+// straight alpha, as the PNG files keep it.
 QColor meanOpaqueColour(const QImage &image)
 {
-    const QImage argb = argbOf(image);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     qint64 red = 0, green = 0, blue = 0, count = 0;
     for (int y = 0; y < argb.height(); ++y) {
         for (int x = 0; x < argb.width(); ++x) {
@@ -73,7 +73,10 @@ private slots:
     void folderImagesKeepTheirColours();
     void embeddedImage_data();
     void embeddedImage();
+    void quitClosesWindowAndEndsEventLoop_data();
     void quitClosesWindowAndEndsEventLoop();
+    void screenReaderNamesAndDescriptions_data();
+    void screenReaderNamesAndDescriptions();
 
 private:
     QTemporaryDir systemRoot;
@@ -82,6 +85,7 @@ private:
 
 void MainWindowTest::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
 
     // Two fonts in each list, so that Tab has somewhere to go inside a list.
@@ -243,8 +247,8 @@ void MainWindowTest::folderButtonShowsWinFolderImage()
 {
     MainWindow window;
     const QImage shown = imageOf(window.getUi()->fontFolderButton->icon());
-    const QImage win = argbOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
-    const QImage mac = argbOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
+    const QImage win = premultipliedOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
+    const QImage mac = premultipliedOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
     QVERIFY(!win.isNull());
     QVERIFY(win != mac);
     QCOMPARE(shown, win);
@@ -253,7 +257,7 @@ void MainWindowTest::folderButtonShowsWinFolderImage()
 void MainWindowTest::windowIconIsTheLogo()
 {
     MainWindow window;
-    const QImage logo = argbOf(QImage(imageDir + QStringLiteral("/logo32.png")));
+    const QImage logo = premultipliedOf(QImage(imageDir + QStringLiteral("/logo32.png")));
     QVERIFY(!logo.isNull());
     QCOMPARE(imageOf(window.windowIcon()), logo);
 }
@@ -281,9 +285,18 @@ void MainWindowTest::embeddedImage_data()
         const char *name;
         QSize pixels;
     } images[] = {
-        {"logo32.png", QSize(32, 32)},     {"quib200.png", QSize(200, 230)},
-        {"quiblogo.png", QSize(430, 112)}, {"ttfont.png", QSize(32, 32)},
-        {"fileopen.png", QSize(32, 32)},   {"exit.png", QSize(32, 32)},
+        {"logo32.png", QSize(32, 32)},
+        {"quib200.png", QSize(200, 230)},
+        {"quiblogo.png", QSize(430, 112)},
+        {"ttfont.png", QSize(32, 32)},
+        {"fileopen.png", QSize(32, 32)},
+        {"exit.png", QSize(32, 32)},
+        // For screens of device pixel ratio 2.
+        {"logo32@2x.png", QSize(64, 64)},
+        {"quib200@2x.png", QSize(400, 460)},
+        {"ttfont@2x.png", QSize(64, 64)},
+        {"fileopen@2x.png", QSize(64, 64)},
+        {"exit@2x.png", QSize(64, 64)},
     };
     for (const char *folder : {"win", "mac"}) {
         for (const auto &image : images) {
@@ -322,24 +335,38 @@ void MainWindowTest::embeddedImage()
     QCOMPARE(image.size(), pixels);
     QVERIFY(image.hasAlphaChannel());
 
-    // Only the folder icon differs between the two folders.
+    // Only the folder icons differ between the two folders.
     const QString other =
         folder == QLatin1String("win") ? QStringLiteral("mac") : QStringLiteral("win");
     QFile twin(QStringLiteral(":/images/%1/%2").arg(other, name));
     QVERIFY(twin.open(QIODevice::ReadOnly));
     const bool identical = twin.readAll() == bytes;
-    QCOMPARE(identical, name != QLatin1String("fileopen.png"));
+    QCOMPARE(identical, !name.startsWith(QLatin1String("fileopen")));
+}
+
+void MainWindowTest::quitClosesWindowAndEndsEventLoop_data()
+{
+    QTest::addColumn<bool>("byKey");
+
+    QTest::newRow("File, Quit") << false;
+    QTest::newRow("Ctrl+Q") << true;
 }
 
 void MainWindowTest::quitClosesWindowAndEndsEventLoop()
 {
+    QFETCH(bool, byKey);
+
     MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showActive(window));
+    window.getUi()->sampleText->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), window.getUi()->sampleText);
 
     bool closedByQuit = false;
-    QTimer::singleShot(0, &window, [&window, &closedByQuit] {
-        window.getUi()->action_Quit->trigger();
+    QTimer::singleShot(0, &window, [&window, &closedByQuit, byKey] {
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        else
+            window.getUi()->action_Quit->trigger();
         closedByQuit = !window.isVisible();
         // Should Quit leave the window open, end the loop anyway, with a status that fails.
         if (!closedByQuit)
@@ -350,5 +377,51 @@ void MainWindowTest::quitClosesWindowAndEndsEventLoop()
     QVERIFY(!window.isVisible());
 }
 
-QTEST_MAIN(MainWindowTest)
+void MainWindowTest::screenReaderNamesAndDescriptions_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("role");
+
+    // The button shows only an icon, and the label whose mnemonic leads to the upper list says
+    // "Installed Fonts": without names of their own, a screen reader would say nothing for the
+    // one and the wrong thing for the other.
+    QTest::newRow("folder button")
+        << QStringLiteral("fontFolderButton") << QStringLiteral("Choose folder")
+        << QStringLiteral("Chooses the folder of the not-installed fonts")
+        << int(QAccessible::Button);
+    QTest::newRow("upper list")
+        << QStringLiteral("customListWidget") << QStringLiteral("Not installed fonts")
+        << QStringLiteral("The fonts of the chosen folder; the context menu installs the current "
+                          "one")
+        << int(QAccessible::List);
+    QTest::newRow("lower list")
+        << QStringLiteral("listWidget") << QStringLiteral("Installed fonts")
+        << QStringLiteral("The fonts of your font folder; the context menu removes the current one")
+        << int(QAccessible::List);
+    QTest::newRow("sample view") << QStringLiteral("textEdit") << QStringLiteral("Sample")
+                                 << QStringLiteral("The sample text drawn in the selected font")
+                                 << int(QAccessible::EditableText);
+}
+
+void MainWindowTest::screenReaderNamesAndDescriptions()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, role);
+
+    MainWindow window;
+    QVERIFY(showActive(window));
+    QWidget *target = window.findChild<QWidget *>(widget);
+    QVERIFY(target);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+    QCOMPARE(int(accessible->role()), role);
+}
+
+QUIBRON_TEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"

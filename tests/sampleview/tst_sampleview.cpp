@@ -1,4 +1,6 @@
+#include "fixtures.h"
 #include "sampleview.h"
+#include "testhome.h"
 
 #include "chunkrenderer.h"
 #include "quibron.h"
@@ -97,7 +99,9 @@ int largestDifference(const QImage &a, const QImage &b)
     return largest;
 }
 
-// The mascot at its natural size over the viewport's background.
+// The mascot at its natural size over the viewport's background, blended the way the view's
+// grab blends it (the same pixmap onto an RGB32 image), so that it matches to the last bit on
+// whatever CPU: a faded, shifted or missing mascot shows as a difference.
 QImage mascotOver(const QColor &background)
 {
     const QPixmap picture(imageDir + QStringLiteral("/quib200.png"));
@@ -130,9 +134,6 @@ QByteArray withUnitsPerEm(QByteArray ttf, quint16 unitsPerEm)
     return QByteArray();
 }
 
-// Blending the mascot's edges into a pixmap or into an image may round differently.
-constexpr int blendTolerance = 2;
-
 } // namespace
 
 class TestSampleView : public QObject
@@ -140,6 +141,7 @@ class TestSampleView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void chunkLayout_data();
     void chunkLayout();
     void surrogatePairStaysWhole_data();
@@ -165,6 +167,11 @@ private slots:
     void fontFileThatCannotBeDrawn();
     void cannotOpenIsGdsOwnText();
 };
+
+void TestSampleView::initTestCase()
+{
+    QUIBRON_REQUIRE_FONT_FILES();
+}
 
 void TestSampleView::chunkLayout_data()
 {
@@ -280,7 +287,7 @@ void TestSampleView::unusableFontReportsEveryChunk()
     const QImage corner = image.copy(
         QRect(QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
               mascotSize));
-    QVERIFY(largestDifference(corner, mascotOver(backgroundOf(*view))) <= blendTolerance);
+    QCOMPARE(largestDifference(corner, mascotOver(backgroundOf(*view))), 0);
 }
 
 // GD would take the part after a ";" in its font argument for another font to try; it is handed
@@ -338,8 +345,7 @@ void TestSampleView::noFontChosenDrawsOnlyMascot()
     const QRect mascotPlace(
         QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
         mascotSize);
-    QVERIFY(largestDifference(image.copy(mascotPlace), mascotOver(backgroundOf(*view))) <=
-            blendTolerance);
+    QCOMPARE(largestDifference(image.copy(mascotPlace), mascotOver(backgroundOf(*view))), 0);
     QImage outside = image;
     QPainter(&outside).fillRect(mascotPlace, Qt::white);
     QVERIFY(inkBounds(outside, outside.rect()).isEmpty());
@@ -377,7 +383,7 @@ void TestSampleView::mascotInSmallViewport()
                         mascot.rect().bottomRight());
     QPainter(&expected).drawImage(viewport.width() - visible.width(),
                                   viewport.height() - visible.height(), mascot.copy(visible));
-    QVERIFY(largestDifference(image, expected) <= blendTolerance);
+    QCOMPARE(largestDifference(image, expected), 0);
 }
 
 void TestSampleView::textOutsideLatin1_data()
@@ -681,5 +687,5 @@ void TestSampleView::cannotOpenIsGdsOwnText()
     QCOMPARE(QByteArray(message), QByteArray(ChunkRenderer::gdCannotOpenFont));
 }
 
-QTEST_MAIN(TestSampleView)
+QUIBRON_TEST_MAIN(TestSampleView)
 #include "tst_sampleview.moc"

@@ -1,6 +1,8 @@
 #include "chunkrenderer.h"
+#include "fixtures.h"
 #include "quibron.h"
 #include "sampleview.h"
+#include "testhome.h"
 
 #include <QFile>
 #include <QImage>
@@ -96,6 +98,7 @@ private slots:
 
 void TestSampleViewHiDpi::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     SampleView probe;
     QCOMPARE(probe.devicePixelRatioF(), ratio);
 }
@@ -201,5 +204,5 @@ void TestSampleViewHiDpi::mascotAtTwiceTheSize()
     QVERIFY(largestDifference(shown.copy(corner), expected) <= blendTolerance);
 }
 
-QTEST_MAIN(TestSampleViewHiDpi)
+QUIBRON_TEST_MAIN(TestSampleViewHiDpi)
 #include "tst_sampleviewhidpi.moc"

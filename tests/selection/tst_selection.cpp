@@ -1,12 +1,16 @@
 #include "activewindow.h"
 #include "applicationidentity.h"
+#include "fixtures.h"
 #include "mainwindow.h"
+#include "testhome.h"
 
 #include "fontlistwidget.h"
 #include "quibron.h"
 #include "sampleview.h"
 #include "testfiles.h"
+#include "tracecapture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
@@ -46,6 +50,59 @@ int pressesUntilClosed(QErrorMessage *dialog)
     return presses;
 }
 
+// Plays one step of what a user does, as the user does it: "click custom 1" (a row),
+// "click installed free" (below the rows), "alt+i", "tab", "backtab", "down", "type" (one more
+// letter at the end of the sample text), or "focus <object name>" (the program moves the focus).
+bool play(MainWindow &window, const QString &step)
+{
+    Ui_MainWindow *ui = window.getUi();
+    const QStringList words = step.split(QLatin1Char(' '));
+    const QString &verb = words.first();
+    if (verb == QLatin1String("click") && words.size() == 3) {
+        FontListWidget *list =
+            words[1] == QLatin1String("custom") ? ui->customListWidget : ui->listWidget;
+        QPoint pos;
+        if (words[2] == QLatin1String("free")) {
+            pos = QPoint(10, list->viewport()->height() - 5);
+            if (list->indexAt(pos).isValid())
+                return false;
+        } else {
+            pos = list->visualItemRect(list->item(words[2].toInt())).center();
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    } else if (verb == QLatin1String("alt+i")) {
+        QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
+    } else if (verb == QLatin1String("tab")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else if (verb == QLatin1String("backtab")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (verb == QLatin1String("down")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    } else if (verb == QLatin1String("type")) {
+        QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(ui->sampleText, Qt::Key_End);
+        QTest::keyClick(ui->sampleText, Qt::Key_X);
+    } else if (verb == QLatin1String("focus") && words.size() == 2) {
+        QWidget *widget = window.findChild<QWidget *>(words[1]);
+        if (!widget)
+            return false;
+        widget->setFocus();
+    } else {
+        return false;
+    }
+    // A click's focus is settled once the click has been handled.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The trace lines of drawing one item's font.
+QStringList drawLines(const QString &list, const QString &path)
+{
+    return {QStringLiteral("|: showAlphabet"),
+            QStringLiteral("selectedFont-%1: %2").arg(list, path),
+            QStringLiteral("selectedFont: ") + path};
+}
+
 } // namespace
 
 class TestSelection : public QObject
@@ -59,14 +116,18 @@ private slots:
 
     void startShowsFirstInstalledFont();
     void selectionMovesBetweenLists();
-    void editingSampleTextShowsInstalledFont_data();
-    void editingSampleTextShowsInstalledFont();
+    void drawnFontIsThePickedItem_data();
+    void drawnFontIsThePickedItem();
+    void typingWithNothingSelectedShowsFirstInstalledFont_data();
+    void typingWithNothingSelectedShowsFirstInstalledFont();
     void placeholderClearsViewAndKeepsFont();
     void errorShownInDialog();
     void errorShownAsTyped_data();
     void errorShownAsTyped();
     void distinctErrorsWaitTheirTurn();
     void repeatedPaintErrorShownOnce();
+    void dismissedDrawingErrorStaysDismissed_data();
+    void dismissedDrawingErrorStaysDismissed();
     void firstStartDefaults();
     void settingsWrittenOnClose_data();
     void settingsWrittenOnClose();
@@ -80,6 +141,7 @@ private:
 
 void TestSelection::initTestCase()
 {
+    QUIBRON_REQUIRE_FONT_FILES();
     setApplicationIdentity();
     QVERIFY(root.isValid());
 
@@ -160,44 +222,160 @@ void TestSelection::selectionMovesBetweenLists()
     QVERIFY(ui->listWidget->currentItem()->isSelected());
 }
 
-void TestSelection::editingSampleTextShowsInstalledFont_data()
+void TestSelection::drawnFontIsThePickedItem_data()
 {
-    QTest::addColumn<int>("installedRow");
-    QTest::addColumn<int>("shownRow");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("inCustomList");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("draws");
 
-    QTest::newRow("installed list without current row") << -1 << 0;
-    QTest::newRow("first installed font current") << 0 << 0;
-    QTest::newRow("third installed font current") << 2 << 2;
+    // Both lists have a current item, the upper one's unselected, the lower one's drawn.
+    const QStringList lowerPicked = {QStringLiteral("click custom 1"),
+                                     QStringLiteral("click installed 2")};
+    const QStringList upperPicked = {QStringLiteral("click installed 2"),
+                                     QStringLiteral("click custom 1")};
+    const auto then = [](QStringList steps, const char *step) {
+        return steps << QString::fromLatin1(step);
+    };
+
+    QTest::newRow("mouse: a row of the upper list")
+        << QStringList() << QStringLiteral("click custom 1") << true << 1 << 1;
+    QTest::newRow("mouse: a row of the lower list after one of the upper")
+        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("click installed 2")
+        << false << 2 << 1;
+    QTest::newRow("mouse: the upper list's current row again")
+        << lowerPicked << QStringLiteral("click custom 1") << true << 1 << 1;
+    QTest::newRow("mouse: the lower list's current row again")
+        << upperPicked << QStringLiteral("click installed 2") << false << 2 << 1;
+    QTest::newRow("mouse: the lower list's first row, current since the start")
+        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("click installed 0")
+        << false << 0 << 1;
+    // The focus moves first; the old current item must not be drawn on the way.
+    QTest::newRow("mouse: another row of the list not in use")
+        << lowerPicked << QStringLiteral("click custom 2") << true << 2 << 1;
+    QTest::newRow("mouse: below the rows of the list not in use")
+        << lowerPicked << QStringLiteral("click custom free") << true << 1 << 1;
+    QTest::newRow("mouse: the drawn row again")
+        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("click custom 1") << true
+        << 1 << 0;
+    QTest::newRow("Alt+I: to the upper list's current row")
+        << lowerPicked << QStringLiteral("alt+i") << true << 1 << 1;
+    QTest::newRow("Alt+I: to the upper list, no row current yet")
+        << QStringList() << QStringLiteral("alt+i") << true << 0 << 1;
+    QTest::newRow("Tab: into the upper list")
+        << then(lowerPicked, "focus fontFolderButton") << QStringLiteral("tab") << true << 1 << 1;
+    QTest::newRow("Backtab: into the upper list")
+        << then(lowerPicked, "focus sampleText") << QStringLiteral("backtab") << true << 1 << 1;
+    QTest::newRow("Tab: into the lower list")
+        << then(upperPicked, "focus textEdit") << QStringLiteral("tab") << false << 2 << 1;
+    QTest::newRow("Backtab: into the lower list")
+        << then(upperPicked, "focus fontFolder") << QStringLiteral("backtab") << false << 2 << 1;
+    QTest::newRow("keyboard: Down in the upper list")
+        << then(lowerPicked, "alt+i") << QStringLiteral("down") << true << 2 << 1;
+    QTest::newRow("typing: an upper list's font in view")
+        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("type") << true << 1
+        << 1;
+    QTest::newRow("typing: a lower list's font in view")
+        << lowerPicked << QStringLiteral("type") << false << 2 << 1;
+    // The program moving the focus is no pick of the user's.
+    QTest::newRow("program: focus to the upper list")
+        << lowerPicked << QStringLiteral("focus customListWidget") << false << 2 << 0;
 }
 
-// While a font of the chosen folder is shown, typing switches to the installed list's font.
-void TestSelection::editingSampleTextShowsInstalledFont()
+// The font in view is always the highlighted current item of the list the user turned to last,
+// drawn once per pick with the lines of showAlphabet; typing then redraws that same font.
+void TestSelection::drawnFontIsThePickedItem()
 {
-    QFETCH(int, installedRow);
-    QFETCH(int, shownRow);
+    QFETCH(QStringList, before);
+    QFETCH(QString, step);
+    QFETCH(bool, inCustomList);
+    QFETCH(int, row);
+    QFETCH(int, draws);
 
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
     Ui_MainWindow *ui = window.getUi();
     QVERIFY(showActive(window));
+    for (const QString &earlier : before)
+        QVERIFY2(play(window, earlier), qPrintable(earlier));
 
-    ui->customListWidget->setFocus();
+    FontListWidget *shown = inCustomList ? ui->customListWidget : ui->listWidget;
+    FontListWidget *other = inCustomList ? ui->listWidget : ui->customListWidget;
+    const QString label =
+        inCustomList ? QStringLiteral("customListWidget") : QStringLiteral("listWidget");
+    const QString path = (inCustomList ? chosen : installed).at(row);
+
+    for (const QString &now : {step, QStringLiteral("type")}) {
+        QStringList lines;
+        {
+            const TraceCapture trace(QStringLiteral("showalphabet,selectedfont"));
+            QVERIFY2(play(window, now), qPrintable(now));
+            lines = trace.lines();
+        }
+        QStringList expected;
+        const int times = now == step ? draws : 1;
+        for (int i = 0; i < times; ++i)
+            expected << drawLines(label, path);
+        QVERIFY2(
+            lines == expected,
+            qPrintable(
+                QStringLiteral("after \"%1\": %2").arg(now, lines.join(QStringLiteral(" / ")))));
+        QCOMPARE(shown->currentRow(), row);
+        QVERIFY(shown->currentItem()->isSelected());
+        QVERIFY(!other->currentItem() || !other->currentItem()->isSelected());
+        QCOMPARE(ui->textEdit->fontPath(), path);
+        QCOMPARE(ui->textEdit->toPlainText(), ui->sampleText->text());
+    }
+}
+
+void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont_data()
+{
+    QTest::addColumn<int>("installedRow");
+    QTest::addColumn<int>("draws");
+
+    // Making row 0 current draws it, and the typing draws it once more.
+    QTest::newRow("installed list without current row") << -1 << 2;
+    QTest::newRow("first installed font current") << 0 << 1;
+    QTest::newRow("third installed font current") << 2 << 1;
+}
+
+// With no highlighted item in either list, typing draws the installed list's current font, its
+// first row when it has none current.
+void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
+{
+    QFETCH(int, installedRow);
+    QFETCH(int, draws);
+
+    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
+    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    QVERIFY(showActive(window));
     ui->customListWidget->setCurrentRow(1);
     ui->listWidget->setCurrentRow(installedRow);
-    QCOMPARE(ui->listWidget->currentRow(), installedRow);
-    QCOMPARE(ui->textEdit->fontPath(), chosen[1]);
+    ui->customListWidget->clearSelection();
+    ui->listWidget->clearSelection();
 
     ui->sampleText->setFocus();
-    QVERIFY(ui->sampleText->hasFocus());
     ui->sampleText->end(false);
-    QTest::keyClicks(ui->sampleText, QStringLiteral("xy"));
+    QStringList lines;
+    {
+        const TraceCapture trace(QStringLiteral("showalphabet,selectedfont"));
+        QTest::keyClicks(ui->sampleText, QStringLiteral("x"));
+        lines = trace.lines();
+    }
 
+    const int shownRow = qMax(installedRow, 0);
+    QStringList expected;
+    for (int i = 0; i < draws; ++i)
+        expected << drawLines(QStringLiteral("listWidget"), installed[shownRow]);
+    QCOMPARE(lines, expected);
     QCOMPARE(ui->listWidget->currentRow(), shownRow);
     QCOMPARE(ui->textEdit->fontPath(), installed[shownRow]);
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Samplexy"));
+    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Samplex"));
     QCOMPARE(ui->customListWidget->currentRow(), 1);
-    QVERIFY(!ui->customListWidget->currentItem()->isSelected());
 }
 
 // The entry of a folder without fonts carries no path: the view is emptied, its font kept.
@@ -314,6 +492,69 @@ void TestSelection::repeatedPaintErrorShownOnce()
     QCOMPARE(pressesUntilClosed(dialog), 1);
 }
 
+void TestSelection::dismissedDrawingErrorStaysDismissed_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("shownAgain");
+
+    QTest::newRow("window painted again") << QStringList() << false;
+    QTest::newRow("the same font clicked again")
+        << QStringList{QStringLiteral("click installed 0")} << false;
+    QTest::newRow("sample text changed") << QStringList{QStringLiteral("type")} << true;
+    QTest::newRow("another font picked, then this one")
+        << QStringList{QStringLiteral("click installed 1"), QStringLiteral("click installed 0")}
+        << true;
+}
+
+// OK on the error dialog gives the window back its focus, and the window paints the sample
+// again, which fails again: the message comes back only for a drawing the user has not seen
+// fail, and every failure is still traced.
+void TestSelection::dismissedDrawingErrorStaysDismissed()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, shownAgain);
+
+    QTemporaryDir brokenRoot;
+    QVERIFY(brokenRoot.isValid());
+    QVERIFY(QDir(brokenRoot.path()).mkdir(QStringLiteral("Fonts")));
+    QRandomGenerator random(7);
+    QVERIFY(writeFile(brokenRoot.filePath(QStringLiteral("Fonts/a-noise.ttf")),
+                      randomBytes(4096, random)));
+    QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
+                        brokenRoot.filePath(QStringLiteral("Fonts/b-good.ttf"))));
+    qputenv("SystemRoot", QFile::encodeName(brokenRoot.path()));
+    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
+
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    QVERIFY(showActive(window));
+    auto *dialog = window.findChild<QErrorMessage *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    const QString message = shownText(dialog);
+    QVERIFY(!message.isEmpty());
+    dialog->accept();
+    QCoreApplication::processEvents();
+    QVERIFY(!dialog->isVisible());
+
+    QStringList traced;
+    {
+        const TraceCapture errors(QStringLiteral("error(): "));
+        QVERIFY(showActive(window));
+        for (const QString &step : steps)
+            QVERIFY2(play(window, step), qPrintable(step));
+        ui->textEdit->viewport()->repaint();
+        QCoreApplication::processEvents();
+        traced = errors.lines();
+    }
+    QVERIFY(traced.contains(QStringLiteral("error(): ") + message));
+    QCOMPARE(dialog->isVisible(), shownAgain);
+    if (shownAgain) {
+        QCOMPARE(shownText(dialog), message);
+        QCOMPARE(pressesUntilClosed(dialog), 1);
+    }
+}
+
 void TestSelection::firstStartDefaults()
 {
     MainWindow window;
@@ -329,17 +570,18 @@ void TestSelection::firstStartDefaults()
 
 void TestSelection::settingsWrittenOnClose_data()
 {
-    QTest::addColumn<bool>("byQuit");
+    QTest::addColumn<QString>("how");
 
-    QTest::newRow("window closed") << false;
-    QTest::newRow("File, Quit") << true;
+    QTest::newRow("window closed") << QStringLiteral("close");
+    QTest::newRow("File, Quit") << QStringLiteral("menu");
+    QTest::newRow("Ctrl+Q") << QStringLiteral("key");
 }
 
 // Nothing is stored while the window is open; closing stores the four values, and the next
 // window starts from them.
 void TestSelection::settingsWrittenOnClose()
 {
-    QFETCH(bool, byQuit);
+    QFETCH(QString, how);
 
     {
         MainWindow window;
@@ -356,8 +598,10 @@ void TestSelection::settingsWrittenOnClose()
         for (const char *key : {"pos", "size", "lastFolder", "sampleText"})
             QVERIFY2(!before.contains(QLatin1String(key)), key);
 
-        if (byQuit)
+        if (how == QLatin1String("menu"))
             ui->action_Quit->trigger();
+        else if (how == QLatin1String("key"))
+            QTest::keyClick(ui->sampleText, Qt::Key_Q, Qt::ControlModifier);
         else
             QVERIFY(window.close());
         QVERIFY(!window.isVisible());
@@ -379,5 +623,5 @@ void TestSelection::settingsWrittenOnClose()
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Kept text"));
 }
 
-QTEST_MAIN(TestSelection)
+QUIBRON_TEST_MAIN(TestSelection)
 #include "tst_selection.moc"

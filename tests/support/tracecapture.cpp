@@ -2,16 +2,36 @@
 
 #include "trace.h"
 
+#include <QFile>
+#include <QMutex>
 #include <QMutexLocker>
 
-TraceCapture::TraceCapture(const QString &filter)
+namespace {
+
+QMutex capturedLinesLock;
+
+} // namespace
+
+TraceCapture::TraceCapture(Target target, const QString &filter)
 {
-    Trace &state = traceState();
-    QMutexLocker locker(&state.mutex);
-    savedStatus = state.tracestatus;
-    savedFilter = state.tracefilter;
-    state.tracestatus = QStringLiteral("filterconsole");
-    state.tracefilter = filter;
+    if (target != ConsoleOnly) {
+        redirected = true;
+        Trace &state = traceState();
+        QMutexLocker locker(&state.mutex);
+        savedFile = state.tracefile;
+        savedStatus = state.tracestatus;
+        savedMode = state.tracemode;
+        savedFilter = state.tracefilter;
+        if (target == Log) {
+            state.tracefile = logFolder.filePath(QStringLiteral("trace"));
+            state.tracestatus = QStringLiteral("logall");
+            state.tracemode = QStringLiteral("normal");
+        } else {
+            state.tracestatus = QStringLiteral("filterconsole");
+            state.tracefilter = filter;
+        }
+    }
+    QMutexLocker locker(&capturedLinesLock);
     capturedLines.clear();
     previousHandler = qInstallMessageHandler(&collect);
 }
@@ -19,20 +39,52 @@ TraceCapture::TraceCapture(const QString &filter)
 TraceCapture::~TraceCapture()
 {
     qInstallMessageHandler(previousHandler);
+    if (!redirected)
+        return;
     Trace &state = traceState();
     QMutexLocker locker(&state.mutex);
+    state.tracefile = savedFile;
     state.tracestatus = savedStatus;
+    state.tracemode = savedMode;
     state.tracefilter = savedFilter;
 }
 
 QStringList TraceCapture::lines() const
 {
+    QMutexLocker locker(&capturedLinesLock);
     return capturedLines;
+}
+
+QStringList TraceCapture::logLines() const
+{
+    QFile file(logFolder.filePath(QStringLiteral("trace.log")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList result;
+    const QStringList raw = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : raw) {
+        if (!line.isEmpty())
+            result << line.mid(line.indexOf(QLatin1String("->")) + 2);
+    }
+    return result;
+}
+
+QStringList TraceCapture::errors() const
+{
+    const QString prefix = QStringLiteral("error(): ");
+    QStringList result;
+    for (const QString &line : logLines()) {
+        if (line.startsWith(prefix))
+            result << line.mid(prefix.size());
+    }
+    return result;
 }
 
 void TraceCapture::collect(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     // The trace writes its console lines as debug messages.
-    if (type == QtDebugMsg)
-        capturedLines << message;
+    if (type != QtDebugMsg)
+        return;
+    QMutexLocker locker(&capturedLinesLock);
+    capturedLines << message;
 }

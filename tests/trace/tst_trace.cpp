@@ -1,6 +1,9 @@
+#include "testhome.h"
 #include "trace.h"
+#include "tracecapture.h"
 
 #include "testfiles.h"
+#include "watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +19,13 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -31,36 +40,6 @@ const QString banner = QStringLiteral("====================");
 const QRegularExpression
     stampPattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}->"));
 constexpr int stampLength = 25;
-
-// Collects every console message while it lives; messages may come from several threads.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        QMutexLocker locker(&lock);
-        messages.clear();
-        previous = qInstallMessageHandler(&collect);
-    }
-    ~ConsoleCapture() { qInstallMessageHandler(previous); }
-
-    QStringList taken() const
-    {
-        QMutexLocker locker(&lock);
-        return messages;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker locker(&lock);
-        messages.append(message);
-    }
-
-    static inline QMutex lock;
-    static inline QStringList messages;
-    QtMessageHandler previous = nullptr;
-};
 
 // The trace lines of a log file, each checked for its time stamp and stripped of it.
 QStringList logLines(const QString &path)
@@ -104,9 +83,12 @@ class TraceTest : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
 
     void dispatch_data();
     void dispatch();
+    void settingsChangedAfterConstruction();
 
     void formatting_data();
     void formatting();
@@ -119,13 +101,22 @@ private slots:
     void linesAreAppended();
     void lineFeedsInTextKept();
     void missingFolderLosesLinesQuietly();
+    void logOnlyToRegularFiles_data();
+    void logOnlyToRegularFiles();
 
     void gmtDateText_data();
     void gmtDateText();
     void clockTexts();
 
+    void settingText_data();
+    void settingText();
     void settingsReadBeforeMain_data();
     void settingsReadBeforeMain();
+
+private:
+    // Writing the log the ordinary way to a pipe without reader waits for good: this ends the
+    // run, naming the case.
+    Watchdog watchdog{std::chrono::seconds(120)};
 };
 
 // The test's own settings store is empty, so the process-wide trace runs on the defaults; the
@@ -136,6 +127,17 @@ void TraceTest::initTestCase()
     QCOMPARE(traceState().tracestatus, QStringLiteral("normal"));
     QCOMPARE(traceState().tracemode, QStringLiteral("normal"));
     QCOMPARE(traceState().tracefilter, QString());
+}
+
+void TraceTest::init()
+{
+    watchdog.arm(QTest::currentTestFunction() + QByteArray(" ") +
+                 (QTest::currentDataTag() ? QTest::currentDataTag() : ""));
+}
+
+void TraceTest::cleanup()
+{
+    watchdog.disarm();
 }
 
 void TraceTest::dispatch_data()
@@ -170,6 +172,20 @@ void TraceTest::dispatch_data()
     row("normal H Latin-1", "normal", "", "x", eAcute, "H", QStringList{"x", "E9=" + eAcute}, none);
     row("normal H beyond Latin-1", "normal", "", "x", zhe, "H", QStringList{"x", "416=" + zhe},
         none);
+    // A character beyond the Basic Multilingual Plane is one character, not two halves.
+    const QString grinning = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString doubleStruckA = QString::fromUtf8("\xF0\x9D\x94\xB8");
+    row("normal H beyond the BMP", "normal", "", "x", "a" + grinning + doubleStruckA, "H",
+        QStringList{"x", "61=a", "1F600=" + grinning, "1D538=" + doubleStruckA}, none);
+    // Halves that do not form a pair stay characters of their own.
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    row("normal H lone high surrogate", "normal", "", "x", high + "b", "H",
+        QStringList{"x", "D83D=" + high, "62=b"}, none);
+    row("normal H halves in the wrong order", "normal", "", "x", low + high, "H",
+        QStringList{"x", "DE00=" + low, "D83D=" + high}, none);
+    row("normal H high surrogate at the end", "normal", "", "x", "b" + high, "H",
+        QStringList{"x", "62=b", "D83D=" + high}, none);
     row("normal lower-case r", "normal", "", "x", "y", "r", none, none);
     row("normal other kind", "normal", "", "x", "y", "X", none, none);
     row("normal bar N", "normal", "", "|", "op", "N", none, none);
@@ -204,6 +220,12 @@ void TraceTest::dispatch_data()
         "Arial.ttf", "N", QStringList{"selectedFont: Arial.ttf"}, none);
     row("filterconsole trailing comma lets all through", "filterconsole", "zzz,", "x", "y", "N", xy,
         none);
+    row("filterconsole doubled comma lets all through", "filterconsole", "a,,b", "x", "y", "N", xy,
+        none);
+    row("filterconsole entry given twice matches once", "filterconsole", "X,x,X", "x", "y", "N", xy,
+        none);
+    row("filterconsole entries given twice, none matches", "filterconsole", "q,r,q,r", "x", "y",
+        "N", none, none);
     row("filterconsole H is one line", "filterconsole", "", "x", "Ab", "H", QStringList{"x: Ab"},
         none);
 
@@ -245,13 +267,41 @@ void TraceTest::dispatch()
     Trace state(dir.filePath(QStringLiteral("log")), status, QStringLiteral("normal"), filter);
     QStringList messages;
     {
-        ConsoleCapture capture;
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
         QMutexLocker locker(&state.mutex);
         state.dispatch(label, value, kind);
-        messages = capture.taken();
+        messages = capture.lines();
     }
     QCOMPARE(messages, console);
     QCOMPARE(logLines(dir.filePath(QStringLiteral("log.log"))), log);
+}
+
+// Tests and tools change the settings of the process-wide trace while it runs: the status and
+// the filter worked out from them must follow every change.
+void TraceTest::settingsChangedAfterConstruction()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Trace state(dir.filePath(QStringLiteral("log")), QStringLiteral("filterconsole"),
+                QStringLiteral("normal"), QStringLiteral("alpha"));
+    auto console = [&state](const char *value) {
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
+        QMutexLocker locker(&state.mutex);
+        state.dispatch(QStringLiteral("x"), QString::fromLatin1(value), QStringLiteral("N"));
+        return capture.lines();
+    };
+
+    QCOMPARE(console("beta"), QStringList());
+    state.tracefilter = QStringLiteral("BETA");
+    QCOMPARE(console("beta"), QStringList{"x: beta"});
+    QCOMPARE(console("alpha"), QStringList());
+    state.tracefilter += QStringLiteral(",Alp");
+    QCOMPARE(console("alpha"), QStringList{"x: alpha"});
+    state.tracestatus = QStringLiteral("OFF");
+    QCOMPARE(console("beta"), QStringList());
+    state.tracestatus = QStringLiteral("FilterConsole");
+    state.tracefilter.clear();
+    QCOMPARE(console("gamma"), QStringList{"x: gamma"});
 }
 
 // The process-wide trace is in the normal status, so kind "R" shows each line on the console.
@@ -320,9 +370,9 @@ void TraceTest::formatting()
     QFETCH(TraceCall, call);
     QFETCH(QStringList, console);
 
-    ConsoleCapture capture;
+    const TraceCapture capture(TraceCapture::ConsoleOnly);
     call();
-    QCOMPARE(capture.taken(), console);
+    QCOMPARE(capture.lines(), console);
 }
 
 // Other threads trace while a list is traced; the list's lines must still stand together.
@@ -336,7 +386,7 @@ void TraceTest::listLinesStayTogether()
 
     QStringList messages;
     {
-        ConsoleCapture capture;
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
         std::atomic<bool> stop{false};
         std::unique_ptr<QThread> threads[2];
         for (auto &thread : threads) {
@@ -346,14 +396,14 @@ void TraceTest::listLinesStayTogether()
             }));
             thread->start();
         }
-        while (capture.taken().isEmpty())
+        while (capture.lines().isEmpty())
             QThread::yieldCurrentThread();
         for (int i = 0; i < lists; ++i)
             trace("list", list, "!R");
         stop = true;
         for (auto &thread : threads)
             thread->wait();
-        messages = capture.taken();
+        messages = capture.lines();
     }
 
     int found = 0;
@@ -490,11 +540,11 @@ void TraceTest::missingFolderLosesLinesQuietly()
 
     QStringList messages;
     {
-        ConsoleCapture capture;
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
         QMutexLocker locker(&state.mutex);
         state.dispatch(QStringLiteral("x"), QStringLiteral("first"), QStringLiteral("FR"));
         state.dispatch(QStringLiteral("x"), QStringLiteral("second"), QStringLiteral("FR"));
-        messages = capture.taken();
+        messages = capture.lines();
     }
     QCOMPARE(messages, QStringList());
     QVERIFY(!QFileInfo::exists(folder));
@@ -505,6 +555,81 @@ void TraceTest::missingFolderLosesLinesQuietly()
         state.dispatch(QStringLiteral("x"), QStringLiteral("third"), QStringLiteral("FR"));
     }
     QCOMPARE(logLines(folder + QStringLiteral("/trace.log")), QStringList{"x: third"});
+}
+
+void TraceTest::logOnlyToRegularFiles_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("written");
+
+    // Opened the ordinary way for writing, a pipe without reader waits for one for good.
+    QTest::newRow("FIFO without a reader") << "fifo" << false;
+    // ... and one with a reader takes the line away from the log.
+    QTest::newRow("FIFO with a reader") << "fifo with a reader" << false;
+    QTest::newRow("link to a FIFO") << "link to a fifo" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("link to a regular file") << "link to a file" << true;
+}
+
+// Something named like the log that is not a regular file loses the line without a message, as
+// a log that cannot be opened does; the console still gets its copy.
+void TraceTest::logOnlyToRegularFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("trace.log"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    bool made = false;
+    if (entry.startsWith(QLatin1String("fifo")))
+        made = makeFifo(log);
+    else if (entry == QLatin1String("link to a fifo"))
+        made = makeFifo(target) && QFile::link(target, log);
+    else if (entry == QLatin1String("folder"))
+        made = QDir(dir.path()).mkdir(QStringLiteral("trace.log"));
+    else
+        made = writeFile(target, QByteArray()) && QFile::link(target, log);
+    if (!made)
+        QSKIP("this system cannot make such an entry");
+
+    int reader = -1;
+    if (entry == QLatin1String("fifo with a reader")) {
+#ifdef Q_OS_UNIX
+        reader = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+        QVERIFY(reader >= 0);
+    }
+
+    Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
+                QStringLiteral("normal"), QString());
+    QStringList messages;
+    {
+        const TraceCapture capture(TraceCapture::ConsoleOnly);
+        QMutexLocker locker(&state.mutex);
+        state.dispatch(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("R"));
+        messages = capture.lines();
+    }
+    QCOMPARE(messages, QStringList{"x: y"});
+
+    if (reader >= 0) {
+#ifdef Q_OS_UNIX
+        char byte = 0;
+        const auto got = ::read(reader, &byte, 1);
+        ::close(reader);
+        QVERIFY2(got <= 0, "the line went into the pipe");
+#endif
+    }
+    if (written) {
+        QCOMPARE(logLines(target), QStringList{"x: y"});
+        QVERIFY(QFileInfo(log).isSymLink());
+    } else {
+        QVERIFY(QFileInfo::exists(log) && !QFileInfo(log).isFile());
+        if (entry == QLatin1String("folder"))
+            QCOMPARE(QDir(log).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
+    }
 }
 
 void TraceTest::gmtDateText_data()
@@ -539,9 +664,42 @@ void TraceTest::clockTexts()
     QVERIFY(currentDateAndTime().isValid());
 }
 
+void TraceTest::settingText_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("expected");
+
+    // What a user writes after "key=" in the store by hand, and the setting it must give.
+    QTest::newRow("list") << QByteArray("Font,error") << "Font,error";
+    // Qt drops the spaces around the entries of an unquoted list; quotes keep them.
+    QTest::newRow("list with spaces") << QByteArray("Font, error") << "Font,error";
+    QTest::newRow("quoted") << QByteArray("\"Font, error\"") << "Font, error";
+    QTest::newRow("trailing comma") << QByteArray("zzz,") << "zzz,";
+    QTest::newRow("doubled comma") << QByteArray("a,,b") << "a,,b";
+    QTest::newRow("lone comma") << QByteArray(",") << ",";
+    QTest::newRow("one word") << QByteArray("logall") << "logall";
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("another type") << QByteArray("@Size(1 2)") << "";
+}
+
+void TraceTest::settingText()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("store.conf"));
+    QVERIFY(writeFile(path, "[General]\nkey=" + written + "\n"));
+    const QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(Trace::settingText(settings.value(QStringLiteral("key"))), expected);
+}
+
 void TraceTest::settingsReadBeforeMain_data()
 {
     QTest::addColumn<QVariantMap>("unscoped");
+    // The unscoped store written by hand instead, when not empty.
+    QTest::addColumn<QByteArray>("unscopedText");
     QTest::addColumn<QVariantMap>("scoped");
     QTest::addColumn<QString>("logName");
     QTest::addColumn<QStringList>("log");
@@ -549,23 +707,35 @@ void TraceTest::settingsReadBeforeMain_data()
 
     const QStringList reported{QStringLiteral("probe-r: reported")};
 
+    const QStringList both{QStringLiteral("probe-n: ordinary"),
+                           QStringLiteral("probe-r: reported")};
+    const QByteArray none;
+
     QTest::newRow("nothing stored")
-        << QVariantMap() << QVariantMap() << "trace.log" << reported << reported;
+        << QVariantMap() << none << QVariantMap() << "trace.log" << reported << reported;
     QTest::newRow("unscoped store")
-        << QVariantMap{{"tracestatus", "logall"}, {"tracefile", "mylog"}} << QVariantMap()
-        << "mylog.log" << QStringList{"probe-n: ordinary", "probe-r: reported"} << QStringList();
+        << QVariantMap{{"tracestatus", "logall"}, {"tracefile", "mylog"}} << none << QVariantMap()
+        << "mylog.log" << both << QStringList();
     // The probe names itself only once main runs, so its own store is never the one read.
     QTest::newRow("application's store ignored")
-        << QVariantMap() << QVariantMap{{"tracestatus", "logall"}, {"tracefile", "scoped"}}
+        << QVariantMap() << none << QVariantMap{{"tracestatus", "logall"}, {"tracefile", "scoped"}}
         << "trace.log" << reported << reported;
     QTest::newRow("per-day file and filter")
         << QVariantMap{{"tracestatus", "filterlog"},
                        {"tracefilter", "-R"},
                        {"tracemode", "Append"},
                        {"tracefile", "day"}}
-        << QVariantMap() << "day%1.log" << reported << QStringList();
-    QTest::newRow("off") << QVariantMap{{"tracestatus", "off"}} << QVariantMap() << ""
+        << none << QVariantMap() << "day%1.log" << reported << QStringList();
+    QTest::newRow("off") << QVariantMap{{"tracestatus", "off"}} << none << QVariantMap() << ""
                          << QStringList() << QStringList();
+    // Written by hand without quotes, as the README shows it: Qt reads each value as a list.
+    QTest::newRow("hand-written filter of two entries")
+        << QVariantMap()
+        << QByteArray("[General]\ntracestatus=filterlog\ntracefilter=zzz,Probe-R\n")
+        << QVariantMap() << "trace.log" << reported << QStringList();
+    QTest::newRow("hand-written file name with a comma")
+        << QVariantMap() << QByteArray("[General]\ntracestatus=logall\ntracefile=a,b\n")
+        << QVariantMap() << "a,b.log" << both << QStringList();
 }
 
 // The probe program traces two lines. It is run twice: the second run adds to the first
@@ -573,6 +743,7 @@ void TraceTest::settingsReadBeforeMain_data()
 void TraceTest::settingsReadBeforeMain()
 {
     QFETCH(QVariantMap, unscoped);
+    QFETCH(QByteArray, unscopedText);
     QFETCH(QVariantMap, scoped);
     QFETCH(QString, logName);
     QFETCH(QStringList, log);
@@ -587,6 +758,8 @@ void TraceTest::settingsReadBeforeMain()
     // Qt's name for the store of a settings object made without organization or application.
     if (!unscoped.isEmpty())
         writeSettings(config + QStringLiteral("/Unknown Organization.conf"), unscoped);
+    if (!unscopedText.isEmpty())
+        QVERIFY(writeFile(config + QStringLiteral("/Unknown Organization.conf"), unscopedText));
     if (!scoped.isEmpty())
         writeSettings(config + QStringLiteral("/Quibron/Quibron.conf"), scoped);
 
@@ -621,5 +794,5 @@ void TraceTest::settingsReadBeforeMain()
         QCOMPARE(logLines(QDir(work).filePath(logName)), log + log);
 }
 
-QTEST_GUILESS_MAIN(TraceTest)
+QUIBRON_TEST_GUILESS_MAIN(TraceTest)
 #include "tst_trace.moc"

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "windowplacement.h"
 
 #include <QList>
@@ -82,5 +83,5 @@ void TestWindowPlacement::topEdgeMustBeOnAScreen()
     QCOMPARE(WindowPlacement::isReachable(pos, width, areas), reachable);
 }
 
-QTEST_GUILESS_MAIN(TestWindowPlacement)
+QUIBRON_TEST_GUILESS_MAIN(TestWindowPlacement)
 #include "tst_windowplacement.moc"

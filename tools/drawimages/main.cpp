@@ -1,6 +1,6 @@
 // Draws Quibron's embedded artwork and writes it as PNG files into <images-folder>/win and
-// <images-folder>/mac. Every shape is painted from code so the images can be regenerated and
-// changed without an image editor.
+// <images-folder>/mac, and the application icon into an icon theme folder. Every shape is painted
+// from code so the images can be regenerated and changed without an image editor.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,11 +97,22 @@ QPainterPath fitCentred(const QPainterPath &path, const QRectF &box)
     return t.map(path);
 }
 
-QImage newCanvas(int width, int height)
+// A transparent canvas of width x height logical pixels, scale device pixels to each.
+QImage newCanvas(int width, int height, int scale = 1)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// Antialiased, and scaled so the same logical drawing fills a canvas made at scale. At scale 1
+// the painter keeps its identity transform, so the 1x images stay exactly as they were.
+void beginPainting(QPainter &p, QImage &canvas, int scale)
+{
+    p.begin(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1)
+        p.scale(scale, scale);
 }
 
 QPen pen(const QColor &color, qreal width)
@@ -325,45 +338,169 @@ void paintMascot(QPainter &p)
     p.drawPath(mouth);
 }
 
-QImage drawMascot()
+QImage drawMascot(int scale)
 {
-    QImage image = newCanvas(200, 230);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = newCanvas(200, 230, scale);
+    QPainter p;
+    beginPainting(p, image, scale);
     paintMascot(p);
     return image;
 }
 
 // --- logo ---------------------------------------------------------------------------------------
 
-// The logo mark: a rounded indigo tile with a white Q. box is the outline's centre line.
-void paintLogoTile(QPainter &p, const QRectF &box, const Fonts &fonts)
+// The logo mark: a rounded indigo tile with a white Q and the Q's drop shadow. One description
+// serves the painted icons of every size and the scalable one.
+struct LogoTile
 {
-    const qreal s = box.width();
-    QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0, QColor(0x86, 0x92, 0xff));
-    fill.setColorAt(1, indigoDark);
-    p.setBrush(fill);
-    p.setPen(pen(indigoInk, qMax<qreal>(1.0, s / 30)));
-    p.drawRoundedRect(box, s * 0.22, s * 0.22);
+    QRectF box; // the outline's centre line
+    qreal cornerRadius;
+    qreal outlineWidth;
+    QPointF fillStart; // the fill's gradient runs from top to bottom
+    QPointF fillEnd;
+    QPainterPath q;
+    qreal shadowOffset;
+};
 
-    const QPainterPath q = fitCentred(
-        textPath(makeFont(fonts.sansBold, QFont::Bold, 100), QStringLiteral("Q")),
-        QRectF(box.center().x() - s * 0.33, box.center().y() - s * 0.37, s * 0.66, s * 0.78));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1c, 0x23, 0x6e, 110));
-    p.drawPath(q.translated(0, qMax<qreal>(1.0, s / 32)));
-    p.setBrush(QColor(0xff, 0xff, 0xff));
-    p.drawPath(q);
+const QColor logoFillTop(0x86, 0x92, 0xff);
+const QColor logoFillBottom = indigoDark;
+const QColor logoOutline = indigoInk;
+const QColor logoShadow(0x1c, 0x23, 0x6e, 110);
+const QColor logoLetter(0xff, 0xff, 0xff);
+
+// The tile for a size x size icon. The margin is a whole number of pixels plus a half, so that
+// a one pixel outline covers whole pixels at the small sizes.
+LogoTile logoTile(int size, const Fonts &fonts)
+{
+    const qreal margin = std::floor(size * 3 / 64.0) + 0.5;
+    LogoTile tile;
+    tile.box = QRectF(margin, margin, size - 2 * margin, size - 2 * margin);
+    const qreal s = tile.box.width();
+    tile.cornerRadius = s * 0.22;
+    tile.outlineWidth = qMax<qreal>(1.0, s / 30);
+    tile.fillStart = tile.box.topLeft();
+    tile.fillEnd = tile.box.bottomLeft();
+    const QPointF c = tile.box.center();
+    tile.q = fitCentred(textPath(makeFont(fonts.sansBold, QFont::Bold, 100), QStringLiteral("Q")),
+                        QRectF(c.x() - s * 0.33, c.y() - s * 0.37, s * 0.66, s * 0.78));
+    tile.shadowOffset = qMax<qreal>(1.0, s / 32);
+    return tile;
 }
 
-QImage drawLogo32(const Fonts &fonts)
+void paintLogoTile(QPainter &p, const LogoTile &tile)
 {
-    QImage image = newCanvas(32, 32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintLogoTile(p, QRectF(1.5, 1.5, 29, 29), fonts);
+    QLinearGradient fill(tile.fillStart, tile.fillEnd);
+    fill.setColorAt(0, logoFillTop);
+    fill.setColorAt(1, logoFillBottom);
+    p.setBrush(fill);
+    p.setPen(pen(logoOutline, tile.outlineWidth));
+    p.drawRoundedRect(tile.box, tile.cornerRadius, tile.cornerRadius);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(logoShadow);
+    p.drawPath(tile.q.translated(0, tile.shadowOffset));
+    p.setBrush(logoLetter);
+    p.drawPath(tile.q);
+}
+
+QImage drawLogo(int size, const Fonts &fonts)
+{
+    QImage image = newCanvas(size, size);
+    QPainter p;
+    beginPainting(p, image, 1);
+    paintLogoTile(p, logoTile(size, fonts));
     return image;
+}
+
+// --- scalable logo ------------------------------------------------------------------------------
+
+QString svgNumber(qreal v)
+{
+    QString text = QString::number(v, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString svgColour(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+QString svgOpacity(const QColor &c)
+{
+    return svgNumber(c.alpha() / 255.0);
+}
+
+// Path data in SVG's syntax; the outline of a glyph holds only moves, lines and cubic curves.
+QString svgPathData(const QPainterPath &path)
+{
+    QString d;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            d += QStringLiteral("M%1 %2").arg(svgNumber(e.x), svgNumber(e.y));
+            break;
+        case QPainterPath::LineToElement:
+            d += QStringLiteral("L%1 %2").arg(svgNumber(e.x), svgNumber(e.y));
+            break;
+        case QPainterPath::CurveToElement: {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            d += QStringLiteral("C%1 %2 %3 %4 %5 %6")
+                     .arg(svgNumber(e.x), svgNumber(e.y), svgNumber(c2.x), svgNumber(c2.y),
+                          svgNumber(end.x), svgNumber(end.y));
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            fail(QStringLiteral("stray curve data in the logo's outline"));
+        }
+    }
+    return d;
+}
+
+// The same tile as the painted icons, written out as SVG at the size of the largest of them.
+QByteArray logoSvg(const Fonts &fonts)
+{
+    const int size = 256;
+    const LogoTile tile = logoTile(size, fonts);
+    const QString fillRule = tile.q.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero")
+                                                                  : QStringLiteral("evenodd");
+    QString svg;
+    svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                          "viewBox=\"0 0 %1 %1\">\n")
+               .arg(size);
+    svg +=
+        QStringLiteral("  <defs>\n    <linearGradient id=\"fill\" gradientUnits=\"userSpaceOnUse\" "
+                       "x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\">\n")
+            .arg(svgNumber(tile.fillStart.x()), svgNumber(tile.fillStart.y()),
+                 svgNumber(tile.fillEnd.x()), svgNumber(tile.fillEnd.y()));
+    svg += QStringLiteral("      <stop offset=\"0\" stop-color=\"%1\"/>\n")
+               .arg(svgColour(logoFillTop));
+    svg += QStringLiteral("      <stop offset=\"1\" stop-color=\"%1\"/>\n")
+               .arg(svgColour(logoFillBottom));
+    svg += QStringLiteral("    </linearGradient>\n  </defs>\n");
+    svg +=
+        QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" ry=\"%5\" "
+                       "fill=\"url(#fill)\" stroke=\"%6\" stroke-width=\"%7\" "
+                       "stroke-linejoin=\"round\"/>\n")
+            .arg(svgNumber(tile.box.x()), svgNumber(tile.box.y()), svgNumber(tile.box.width()),
+                 svgNumber(tile.box.height()), svgNumber(tile.cornerRadius), svgColour(logoOutline),
+                 svgNumber(tile.outlineWidth));
+    const QString letter = svgPathData(tile.q);
+    svg += QStringLiteral("  <path transform=\"translate(0 %1)\" fill=\"%2\" fill-opacity=\"%3\" "
+                          "fill-rule=\"%4\" d=\"%5\"/>\n")
+               .arg(svgNumber(tile.shadowOffset), svgColour(logoShadow), svgOpacity(logoShadow),
+                    fillRule, letter);
+    svg += QStringLiteral("  <path fill=\"%1\" fill-rule=\"%2\" d=\"%3\"/>\n")
+               .arg(svgColour(logoLetter), fillRule, letter);
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
 }
 
 // --- banner -------------------------------------------------------------------------------------
@@ -375,8 +512,8 @@ const QRect versionHole(264, 24, 154, 36);
 QImage drawBanner(const Fonts &fonts)
 {
     QImage image = newCanvas(430, 112);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter p;
+    beginPainting(p, image, 1);
 
     p.save();
     p.translate(4, 2);
@@ -414,11 +551,11 @@ QImage drawBanner(const Fonts &fonts)
 // --- toolbar and list icons ---------------------------------------------------------------------
 
 // A serif T built from whole-pixel rectangles, so it stays crisp at 32x32.
-QImage drawTrueTypeIcon()
+QImage drawTrueTypeIcon(int scale)
 {
-    QImage image = newCanvas(32, 32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = newCanvas(32, 32, scale);
+    QPainter p;
+    beginPainting(p, image, scale);
 
     QLinearGradient page(0, 2, 0, 30);
     page.setColorAt(0, QColor(0xff, 0xff, 0xff));
@@ -438,12 +575,23 @@ QImage drawTrueTypeIcon()
     return image;
 }
 
-QImage drawFolderIcon(const QColor &light, const QColor &mid, const QColor &dark,
-                      const QColor &line)
+struct FolderColours
 {
-    QImage image = newCanvas(32, 32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QColor light;
+    QColor mid;
+    QColor dark;
+    QColor line;
+};
+
+QImage drawFolderIcon(const FolderColours &colours, int scale)
+{
+    const QColor &light = colours.light;
+    const QColor &mid = colours.mid;
+    const QColor &dark = colours.dark;
+    const QColor &line = colours.line;
+    QImage image = newCanvas(32, 32, scale);
+    QPainter p;
+    beginPainting(p, image, scale);
 
     QPainterPath back;
     back.moveTo(2.5, 26.5);
@@ -488,11 +636,11 @@ QImage drawFolderIcon(const QColor &light, const QColor &mid, const QColor &dark
 }
 
 // A red power button: the usual sign for leaving a program.
-QImage drawExitIcon()
+QImage drawExitIcon(int scale)
 {
-    QImage image = newCanvas(32, 32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = newCanvas(32, 32, scale);
+    QPainter p;
+    beginPainting(p, image, scale);
 
     QRadialGradient fill(QPointF(13, 10), 20);
     fill.setColorAt(0, QColor(0xff, 0x86, 0x7a));
@@ -515,11 +663,39 @@ QImage drawExitIcon()
 
 // --- output -------------------------------------------------------------------------------------
 
+// Straight alpha from premultiplied, each channel rounded to the nearest level with integer
+// arithmetic. Qt's own conversion takes a reciprocal whose rounding follows the CPU's SIMD path,
+// which would make the files depend on the machine that drew them.
+QImage straightAlpha(const QImage &premultiplied)
+{
+    if (premultiplied.format() != QImage::Format_ARGB32_Premultiplied)
+        fail(QStringLiteral("canvas is not premultiplied ARGB32"));
+    QImage out(premultiplied.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const QRgb p = in[x];
+            const unsigned a = qAlpha(p);
+            if (a == 0 || a == 255) {
+                line[x] = a == 0 ? 0 : p;
+                continue;
+            }
+            const auto unpremultiply = [a](unsigned c) {
+                return std::min(255u, (c * 255 + a / 2) / a);
+            };
+            line[x] = qRgba(int(unpremultiply(qRed(p))), int(unpremultiply(qGreen(p))),
+                            int(unpremultiply(qBlue(p))), int(a));
+        }
+    }
+    return out;
+}
+
 QByteArray pngBytes(const QImage &image)
 {
     // Straight alpha RGBA at 8 bits per channel, with a fixed resolution and no text chunks, so
-    // the files come out byte for byte the same on every run.
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    // the files come out byte for byte the same on every run and every machine.
+    QImage out = straightAlpha(image);
     out.setDotsPerMeterX(2835);
     out.setDotsPerMeterY(2835);
     QByteArray bytes;
@@ -548,11 +724,12 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: drawimages <images-folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: drawimages <images-folder> <icon-theme-folder>\n");
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
+    const QString themeDir = QString::fromLocal8Bit(argv[2]);
     const QString winDir = root + QStringLiteral("/win");
     const QString macDir = root + QStringLiteral("/mac");
     for (const QString &dir : {winDir, macDir})
@@ -564,14 +741,18 @@ int main(int argc, char *argv[])
     fonts.sans = loadFont(fontDir + QStringLiteral("DejaVuSans.ttf"));
     fonts.sansBold = loadFont(fontDir + QStringLiteral("DejaVuSans-Bold.ttf"));
 
+    // Qt picks name@2x.png on screens of device pixel ratio 2; the drawing is the same, on a
+    // canvas twice as large. The logo's @2x is the 64 pixel tile, as in the icon theme.
     const struct
     {
         const char *name;
         QImage image;
     } shared[] = {
-        {"logo32.png", drawLogo32(fonts)},   {"quib200.png", drawMascot()},
-        {"quiblogo.png", drawBanner(fonts)}, {"ttfont.png", drawTrueTypeIcon()},
-        {"exit.png", drawExitIcon()},
+        {"logo32.png", drawLogo(32, fonts)},    {"logo32@2x.png", drawLogo(64, fonts)},
+        {"quib200.png", drawMascot(1)},         {"quib200@2x.png", drawMascot(2)},
+        {"quiblogo.png", drawBanner(fonts)},    {"ttfont.png", drawTrueTypeIcon(1)},
+        {"ttfont@2x.png", drawTrueTypeIcon(2)}, {"exit.png", drawExitIcon(1)},
+        {"exit@2x.png", drawExitIcon(2)},
     };
     for (const auto &entry : shared) {
         const QByteArray bytes = pngBytes(entry.image);
@@ -580,11 +761,29 @@ int main(int argc, char *argv[])
     }
 
     // The folder follows each platform's look: yellow on Windows, blue-grey on macOS.
-    writeFile(winDir, QStringLiteral("fileopen.png"),
-              pngBytes(drawFolderIcon(QColor(0xff, 0xe0, 0x7a), QColor(0xf8, 0xc4, 0x3a),
-                                      QColor(0xe0, 0x9e, 0x1a), QColor(0x9a, 0x68, 0x08))));
-    writeFile(macDir, QStringLiteral("fileopen.png"),
-              pngBytes(drawFolderIcon(QColor(0xc4, 0xd3, 0xe3), QColor(0x94, 0xab, 0xc4),
-                                      QColor(0x6f, 0x88, 0xa4), QColor(0x3e, 0x52, 0x6a))));
+    const FolderColours winFolder{QColor(0xff, 0xe0, 0x7a), QColor(0xf8, 0xc4, 0x3a),
+                                  QColor(0xe0, 0x9e, 0x1a), QColor(0x9a, 0x68, 0x08)};
+    const FolderColours macFolder{QColor(0xc4, 0xd3, 0xe3), QColor(0x94, 0xab, 0xc4),
+                                  QColor(0x6f, 0x88, 0xa4), QColor(0x3e, 0x52, 0x6a)};
+    for (const int scale : {1, 2}) {
+        const QString name =
+            scale == 1 ? QStringLiteral("fileopen.png") : QStringLiteral("fileopen@2x.png");
+        writeFile(winDir, name, pngBytes(drawFolderIcon(winFolder, scale)));
+        writeFile(macDir, name, pngBytes(drawFolderIcon(macFolder, scale)));
+    }
+
+    // The application icon in the freedesktop icon theme layout, named after the application's
+    // id so that desktop entries and gtk-update-icon-cache find it.
+    const QString iconName = QStringLiteral("org.quibron.Quibron");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(themeDir).arg(size);
+        if (!QDir().mkpath(dir))
+            fail(QStringLiteral("cannot create %1").arg(dir));
+        writeFile(dir, iconName + QStringLiteral(".png"), pngBytes(drawLogo(size, fonts)));
+    }
+    const QString scalableDir = themeDir + QStringLiteral("/scalable/apps");
+    if (!QDir().mkpath(scalableDir))
+        fail(QStringLiteral("cannot create %1").arg(scalableDir));
+    writeFile(scalableDir, iconName + QStringLiteral(".svg"), logoSvg(fonts));
     return 0;
 }

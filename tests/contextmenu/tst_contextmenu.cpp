@@ -1,0 +1,394 @@
+#include "applicationidentity.h"
+#include "fixtures.h"
+#include "fontlistwidget.h"
+#include "installfixture.h"
+#include "listrows.h"
+#include "mainwindow.h"
+#include "sampleview.h"
+#include "testfiles.h"
+#include "testhome.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMap>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// What a context menu showed while it ran, and guards that tell whether it outlived the handler.
+struct MenuVisit
+{
+    bool shown = false;
+    QStringList entries;
+    QPointer<QMenu> menu;
+    QList<QPointer<QAction>> actions;
+    QPoint pos;
+};
+
+// Opens a menu through open() and, once the menu runs, picks the entry with the given text
+// through the keyboard, or closes the menu when there is no such entry.
+MenuVisit runMenu(const std::function<void()> &open, const QString &pick = QString())
+{
+    MenuVisit visit;
+    QTimer driver;
+    driver.setSingleShot(true);
+    QObject::connect(&driver, &QTimer::timeout, [&visit, &pick] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        visit.shown = true;
+        visit.menu = menu;
+        visit.pos = menu->pos();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            visit.entries << action->text();
+            visit.actions << action;
+            if (!pick.isEmpty() && action->text() == pick)
+                chosen = action;
+        }
+        if (chosen) {
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            menu->close();
+        }
+    });
+    driver.start(0);
+    open();
+    return visit;
+}
+
+// Sends a context-menu event to the receiver and runs the menu as runMenu does.
+MenuVisit runContextMenu(QWidget *receiver, const QPoint &pos, const QString &pick = QString(),
+                         QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+{
+    return runMenu(
+        [&] {
+            QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
+            QApplication::sendEvent(receiver, &event);
+        },
+        pick);
+}
+
+// The context-menu events that reach a widget.
+class ContextMenuWatcher : public QObject
+{
+public:
+    QList<QContextMenuEvent::Reason> reasons;
+    QList<QPoint> positions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu) {
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            reasons << menuEvent->reason();
+            positions << menuEvent->pos();
+        }
+        return false;
+    }
+};
+
+bool menuAndActionsGone(const MenuVisit &visit)
+{
+    if (visit.menu)
+        return false;
+    for (const QPointer<QAction> &action : visit.actions) {
+        if (action)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The window's context menu: its one entry follows the focus, runs the slot of its list, and
+// nothing of it outlives the handler.
+class TestContextMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void contextMenuEntryFollowsFocus_data();
+    void contextMenuEntryFollowsFocus();
+    void contextMenuEntryRunsItsSlot_data();
+    void contextMenuEntryRunsItsSlot();
+    void contextMenuLeavesNothingBehind();
+    void rightClickOnTheOtherListsCurrentItemDrawsItFirst();
+    void shiftF10OpensTheMenuAsTheMenuKey_data();
+    void shiftF10OpensTheMenuAsTheMenuKey();
+};
+
+void TestContextMenu::initTestCase()
+{
+    QUIBRON_REQUIRE_FONT_FILES();
+    setApplicationIdentity();
+}
+
+void TestContextMenu::init()
+{
+    QSettings().clear();
+}
+
+void TestContextMenu::contextMenuEntryFollowsFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("entry");
+
+    const auto row = [](const char *name, const char *focus, const char *receiver,
+                        QContextMenuEvent::Reason reason, const char *entry) {
+        QTest::newRow(name) << QString::fromLatin1(focus) << QString::fromLatin1(receiver)
+                            << int(reason) << QString::fromLatin1(entry);
+    };
+    const auto mouse = QContextMenuEvent::Mouse;
+    const auto key = QContextMenuEvent::Keyboard;
+    row("on the focused installed list", "listWidget", "listWidget", mouse, "Remove");
+    row("on the focused not-installed list", "customListWidget", "customListWidget", mouse,
+        "Install");
+    row("free area, installed list focused", "listWidget", "window", mouse, "Remove");
+    row("free area, not-installed list focused", "customListWidget", "window", mouse, "Install");
+    // The focus decides, not the widget under the pointer.
+    row("on the not-installed list, installed list focused", "listWidget", "customListWidget",
+        mouse, "Remove");
+    row("on the installed list, not-installed list focused", "customListWidget", "listWidget",
+        mouse, "Install");
+    row("free area, sample text focused", "sampleText", "window", mouse, "");
+    row("on a list, sample text focused", "sampleText", "listWidget", mouse, "");
+    row("context-menu key on the installed list", "listWidget", "listWidget", key, "Remove");
+    row("context-menu key on the not-installed list", "customListWidget", "customListWidget", key,
+        "Install");
+}
+
+void TestContextMenu::contextMenuEntryFollowsFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, receiver);
+    QFETCH(int, reason);
+    QFETCH(QString, entry);
+
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    MainWindow &window = f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    f.ui().customListWidget->setCurrentRow(0);
+
+    const QMap<QString, QWidget *> widgets = {
+        {QStringLiteral("listWidget"), f.ui().listWidget},
+        {QStringLiteral("customListWidget"), f.ui().customListWidget},
+        {QStringLiteral("sampleText"), f.ui().sampleText},
+    };
+    widgets.value(focus)->setFocus(Qt::OtherFocusReason);
+    QVERIFY(widgets.value(focus)->hasFocus());
+
+    // Events on a list land on its viewport, as a real click's do, and reach the window from there.
+    QWidget *target = &window;
+    QPoint pos(window.width() - 4, window.height() - 4);
+    if (receiver != QLatin1String("window")) {
+        auto *list = static_cast<FontListWidget *>(widgets.value(receiver));
+        target = list->viewport();
+        pos = list->visualItemRect(list->item(0)).center();
+    }
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+
+    const MenuVisit visit =
+        runContextMenu(target, pos, QString(), QContextMenuEvent::Reason(reason));
+
+    QVERIFY(visit.shown);
+    QCOMPARE(visit.entries, entry.isEmpty() ? QStringList() : QStringList({entry}));
+    QVERIFY(menuAndActionsGone(visit));
+    // Closing the menu without a choice has no effect.
+    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
+    QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
+    QCOMPARE(f.shownMessage(), QString());
+}
+
+void TestContextMenu::contextMenuEntryRunsItsSlot_data()
+{
+    QTest::addColumn<bool>("install");
+
+    QTest::newRow("Remove on an installed font") << false;
+    QTest::newRow("Install on a not-installed font") << true;
+}
+
+void TestContextMenu::contextMenuEntryRunsItsSlot()
+{
+    QFETCH(bool, install);
+
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+
+    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
+    FontListWidget *other = install ? f.ui().listWidget : f.ui().customListWidget;
+    other->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(0);
+
+    // A right click on row 1 makes it current and gives its list the focus before the menu opens.
+    const QPoint pos = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, pos);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 1);
+
+    const MenuVisit visit = runContextMenu(
+        list->viewport(), pos, install ? QStringLiteral("Install") : QStringLiteral("Remove"));
+
+    QVERIFY(visit.shown);
+    QVERIFY(menuAndActionsGone(visit));
+    if (install) {
+        QCOMPARE(entriesOf(f.fonts()),
+                 QStringList(
+                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
+        QCOMPARE(readFile(f.font(QStringLiteral("d.pfb"))),
+                 readFile(f.sourceFont(QStringLiteral("d.pfb"))));
+        QCOMPARE(fileNamesOf(f.ui().listWidget),
+                 QStringList(
+                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
+    } else {
+        QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+        QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
+    }
+    QCOMPARE(entriesOf(f.source()),
+             QStringList({QStringLiteral("b.ttf"), QStringLiteral("d.pfb")}));
+    QCOMPARE(f.shownMessage(), QString());
+}
+
+void TestContextMenu::contextMenuLeavesNothingBehind()
+{
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    MainWindow &window = f.open(f.source());
+    QVERIFY(f.showAndActivate());
+
+    const auto topLevelMenus = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int menus = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMenu *>(widget))
+                ++menus;
+        }
+        return menus;
+    };
+    const int menusBefore = topLevelMenus();
+    const qsizetype windowActionsBefore = window.findChildren<QAction *>().size();
+    const qsizetype windowMenusBefore = window.findChildren<QMenu *>().size();
+
+    QWidget *const focusOrder[] = {f.ui().listWidget, f.ui().customListWidget, f.ui().sampleText};
+    for (int i = 0; i < 60; ++i) {
+        focusOrder[i % 3]->setFocus(Qt::OtherFocusReason);
+        const MenuVisit visit = runContextMenu(&window, QPoint(10, 10));
+        QVERIFY(visit.shown);
+        QVERIFY2(menuAndActionsGone(visit), qPrintable(QString::number(i)));
+    }
+
+    QCOMPARE(topLevelMenus(), menusBefore);
+    QCOMPARE(window.findChildren<QAction *>().size(), windowActionsBefore);
+    QCOMPARE(window.findChildren<QMenu *>().size(), windowMenusBefore);
+    QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
+}
+
+// Back in a list whose current item is not the one drawn, a right click on that item offers
+// "Install" for it: it must be the drawn one by the time the menu shows.
+void TestContextMenu::rightClickOnTheOtherListsCurrentItemDrawsItFirst()
+{
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    FontListWidget *custom = f.ui().customListWidget;
+    FontListWidget *installed = f.ui().listWidget;
+    const auto click = [](FontListWidget *list, int row, Qt::MouseButton button) {
+        QTest::mouseClick(list->viewport(), button, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+        QCoreApplication::processEvents();
+    };
+    click(custom, 1, Qt::LeftButton);
+    click(installed, 0, Qt::LeftButton);
+    QCOMPARE(f.ui().textEdit->fontPath(), f.font(QStringLiteral("a.ttf")));
+
+    click(custom, 1, Qt::RightButton);
+    QString drawnWhenShown;
+    const MenuVisit visit = runMenu([&] {
+        drawnWhenShown = f.ui().textEdit->fontPath();
+        QContextMenuEvent event(
+            QContextMenuEvent::Mouse, custom->visualItemRect(custom->item(1)).center(),
+            custom->viewport()->mapToGlobal(custom->visualItemRect(custom->item(1)).center()));
+        QApplication::sendEvent(custom->viewport(), &event);
+    });
+
+    QCOMPARE(visit.entries, QStringList{QStringLiteral("Install")});
+    QCOMPARE(drawnWhenShown, f.sourceFont(QStringLiteral("d.pfb")));
+    QVERIFY(custom->currentItem()->isSelected());
+    QVERIFY(!installed->currentItem()->isSelected());
+}
+
+void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey_data()
+{
+    QTest::addColumn<bool>("install");
+
+    QTest::newRow("installed list") << false;
+    QTest::newRow("not-installed list") << true;
+}
+
+// Shift+F10 is the keyboard's other context-menu key: the list gets the event that Qt gives it
+// for the Menu key, at the middle of the current item, and the menu opens there.
+void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey()
+{
+    QFETCH(bool, install);
+
+    InstallFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
+    f.open(f.source());
+    QVERIFY(f.showAndActivate());
+    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    QTRY_VERIFY(list->hasFocus());
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+
+    ContextMenuWatcher watcher;
+    list->installEventFilter(&watcher);
+    const MenuVisit visit =
+        runMenu([list] { QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier); });
+    list->removeEventFilter(&watcher);
+
+    QVERIFY(visit.shown);
+    QCOMPARE(visit.entries,
+             QStringList{install ? QStringLiteral("Install") : QStringLiteral("Remove")});
+    QVERIFY(menuAndActionsGone(visit));
+    const QPoint middle = list->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QVERIFY(list->visualItemRect(list->item(1)).contains(middle));
+    QCOMPARE(watcher.reasons, QList<QContextMenuEvent::Reason>{QContextMenuEvent::Keyboard});
+    QCOMPARE(watcher.positions, QList<QPoint>{middle});
+    QCOMPARE(visit.pos, list->mapToGlobal(middle));
+    QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
+}
+
+QUIBRON_TEST_MAIN(TestContextMenu)
+#include "tst_contextmenu.moc"

@@ -1,0 +1,6 @@
+#include "imagecompare.h"
+
+QImage premultipliedOf(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}

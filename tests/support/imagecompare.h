@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QImage>
+
+// Images are compared premultiplied: a pixmap keeps its pixels that way, and premultiplying is
+// exact integer arithmetic, while going back to straight alpha rounds differently from one CPU
+// to another.
+QImage premultipliedOf(const QImage &image);

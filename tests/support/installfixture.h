@@ -1,0 +1,54 @@
+#pragma once
+
+#include "environmentoverride.h"
+#include "mainwindow.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QErrorMessage;
+
+// A temporary root with a font folder for the installed fonts and a folder "src" for the others.
+// With a Windows root, SystemRoot names the root and the font folder is its "Fonts"; otherwise
+// SystemRoot is absent and the font folder is "fonts" of the root's data folder.
+class InstallFixture
+{
+public:
+    enum Kind
+    {
+        WindowsFonts,
+        UserFonts
+    };
+
+    explicit InstallFixture(Kind kind = WindowsFonts);
+    ~InstallFixture();
+    Q_DISABLE_COPY(InstallFixture)
+
+    bool isValid() const;
+    QString rootPath() const { return root.path(); }
+    QString fonts() const { return fontFolder; }
+    QString source() const { return root.filePath(QStringLiteral("src")); }
+    QString font(const QString &name) const { return fontFolder + QLatin1Char('/') + name; }
+    QString sourceFont(const QString &name) const { return source() + QLatin1Char('/') + name; }
+
+    // Builds the window with the not-installed list showing the given folder.
+    MainWindow &open(const QString &listedFolder);
+    MainWindow &mainWindow() { return *window; }
+    Ui_MainWindow &ui() { return *window->getUi(); }
+
+    bool showAndActivate();
+
+    QErrorMessage *errorDialog() const;
+
+    // The text of the error dialog while it is shown; empty while it is not.
+    QString shownMessage() const;
+
+private:
+    QTemporaryDir root;
+    EnvironmentOverride systemRoot;
+    EnvironmentOverride dataHome;
+    QString fontFolder;
+    std::unique_ptr<MainWindow> window;
+};
