@@ -1,28 +1,21 @@
 #include "fixtures.h"
 #include "testhome.h"
 #include "viewerdriver.h"
-#include "virtualdisplay.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPoint>
-#include <QProcess>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 #include <optional>
 
 namespace {
-
-// "yyyy-MM-dd hh:mm:ss.zzz->" in front of every trace log line.
-constexpr int stampLength = 25;
 
 // The part of the sample view that its first two lines are drawn in, relative to the main
 // window: the view's viewport starts at (346, 79) and each line of ten characters lies 70 pixels
@@ -126,27 +119,17 @@ private slots:
     void step4_aboutQuitAndRestart();
 
 private:
-    QString at(const QString &relative) const { return world.filePath(relative); }
-    QString fontsFolder() const { return at(QStringLiteral("windows/Fonts")); }
-    QString rememberedFolder() const { return at(QStringLiteral("remembered")); }
-    QString traceLog() const { return at(QStringLiteral("work/trace.log")); }
-    QString settingsFile() const { return at(QStringLiteral("config/Quibron/Quibron.conf")); }
-    QString artefact(const QString &name) const { return driver.artefact(name); }
-
-    bool startViewer();
+    QString fontsFolder() const { return driver.fontsFolder(); }
+    QString rememberedFolder() const { return driver.at(QStringLiteral("remembered")); }
+    QString settingsFile() const { return driver.settingsFile(); }
+    qint64 traceEnd() const { return driver.traceEnd(); }
+    QStringList traceSince(qint64 offset) const { return driver.traceSince(offset); }
 
     bool settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
                        QImage *sample);
 
-    qint64 traceEnd() const;
-    QStringList traceSince(qint64 offset) const;
-    bool waitForTrace(const QString &entry, qint64 offset);
-    bool waitForRow(const QString &list, const QString &path, qint64 offset);
-
-    QTemporaryDir world;
-    VirtualDisplay display;
     // Why the last helper that returned false did so, in driver.why().
-    ViewerDriver driver{display, QStringLiteral(QUIBRON_E2E_ARTEFACTS)};
+    ViewerDriver driver{QStringLiteral(QUIBRON_E2E_ARTEFACTS)};
     QString failedStep;
     QImage startedSample;
     QImage typedSample;
@@ -154,23 +137,7 @@ private:
 
 void EndToEnd::initTestCase()
 {
-    QVERIFY2(world.isValid(), qPrintable(world.errorString()));
-    // The viewer takes the first environment entry that mentions SystemRoot anywhere, value
-    // included, for the Windows folder: no other entry that it is given may name it.
-    QVERIFY2(!world.path().contains(QStringLiteral("systemroot"), Qt::CaseInsensitive),
-             qPrintable(world.path()));
-
-    QDir artefacts(QStringLiteral(QUIBRON_E2E_ARTEFACTS));
-    artefacts.removeRecursively();
-    QVERIFY(artefacts.mkpath(QStringLiteral(".")));
-
-    QVERIFY2(driver.findTools(), qPrintable(driver.why()));
-
-    for (const char *folder : {"home", "config/Quibron", "data", "cache", "runtime", "work",
-                               "windows/Fonts", "remembered", "x"})
-        QVERIFY(QDir().mkpath(at(QLatin1String(folder))));
-    QVERIFY(QFile::setPermissions(at(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY2(driver.setUp({QStringLiteral("remembered")}), qPrintable(driver.why()));
 
     const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
     const QString type1 = QStringLiteral(QUIBRON_TEST_TYPE1_DIR "/");
@@ -192,20 +159,9 @@ void EndToEnd::initTestCase()
     notes.write("Not a font: the folder scan passes over it.\n");
     notes.close();
 
-    // Read before main, from the store that has neither organization nor application name.
-    {
-        QSettings traceSettings(at(QStringLiteral("config/Unknown Organization.conf")),
-                                QSettings::IniFormat);
-        traceSettings.setValue(QStringLiteral("tracestatus"), QStringLiteral("logall"));
-    }
-    {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("lastFolder"), rememberedFolder());
-        settings.setValue(QStringLiteral("sampleText"), storedText);
-    }
-
-    QString error;
-    QVERIFY2(display.start(at(QStringLiteral("x")), &error), qPrintable(error));
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("lastFolder"), rememberedFolder());
+    settings.setValue(QStringLiteral("sampleText"), storedText);
 }
 
 void EndToEnd::init()
@@ -221,23 +177,17 @@ void EndToEnd::cleanup()
     if (!QTest::currentTestFailed())
         return;
     failedStep = QString::fromLatin1(QTest::currentTestFunction());
-    QImage shot;
-    driver.screenshot(failedStep.section(QLatin1Char('_'), 0, 0) + QStringLiteral("-failure"),
-                      &shot);
+    driver.screenshot(failedStep.section(QLatin1Char('_'), 0, 0) + QStringLiteral("-failure"));
 }
 
 void EndToEnd::cleanupTestCase()
 {
-    driver.kill();
-    display.stop();
-    // The viewer's own records of the run, beside the screenshots.
-    copyFile(traceLog(), artefact(QStringLiteral("trace.log")));
-    copyFile(settingsFile(), artefact(QStringLiteral("Quibron.conf")));
+    driver.tearDown();
 }
 
 void EndToEnd::step1_startShowsWindowListsAndFirstFont()
 {
-    QVERIFY2(startViewer(), qPrintable(driver.why()));
+    QVERIFY2(driver.start(), qPrintable(driver.why()));
 
     const QStringList entries = traceSince(0);
     QVERIFY2(!entries.isEmpty(),
@@ -302,8 +252,10 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
     const QString serifBold = rememberedFolder() + QStringLiteral("/DejaVuSerif-Bold.ttf");
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("alt+i")}), qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), c059, mark), qPrintable(driver.why()));
-    QVERIFY2(waitForTrace(QStringLiteral("font data: ") + c059, mark), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), c059, mark),
+             qPrintable(driver.why()));
+    QVERIFY2(driver.waitForTrace(QStringLiteral("font data: ") + c059, mark),
+             qPrintable(driver.why()));
     QImage c059Sample;
     const bool changedToC059 = settledSample(
         QStringLiteral("step2-notinstalled-first"),
@@ -316,7 +268,8 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
 
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), mono, mark),
+             qPrintable(driver.why()));
     QImage monoSample;
     const bool changedToMono = settledSample(
         QStringLiteral("step2-notinstalled-down"),
@@ -330,11 +283,12 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
 
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), serifBold, mark),
+    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), serifBold, mark),
              qPrintable(driver.why()));
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Up")}), qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("customListWidget"), mono, mark), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), mono, mark),
+             qPrintable(driver.why()));
     QImage monoAgain;
     const bool drawnAsBefore = settledSample(
         QStringLiteral("step2-notinstalled-up"),
@@ -357,8 +311,7 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     QVERIFY2(driver.key({QStringLiteral("Menu")}), qPrintable(driver.why()));
     QVERIFY2(driver.waitForPopup(&menu),
              qPrintable(QStringLiteral("no context menu: ") + driver.why()));
-    QVERIFY2(driver.screenshot(QStringLiteral("step3-install-menu"), &shot),
-             qPrintable(driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step3-install-menu")), qPrintable(driver.why()));
     QVERIFY2(driver.key({QStringLiteral("Down"), QStringLiteral("Return")}),
              qPrintable(driver.why()));
     QVERIFY2(driver.waitForNoPopup(), qPrintable(driver.why()));
@@ -390,23 +343,23 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("alt+s"), QStringLiteral("Tab"), QStringLiteral("Tab")}),
              qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"),
-                        fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), mark),
+    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"),
+                               fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), mark),
              qPrintable(driver.why()));
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"), installedMono, mark),
+    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"), installedMono, mark),
              qPrintable(driver.why()));
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"), serif, mark), qPrintable(driver.why()));
+    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"), serif, mark),
+             qPrintable(driver.why()));
 
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Menu")}), qPrintable(driver.why()));
     QVERIFY2(driver.waitForPopup(&menu),
              qPrintable(QStringLiteral("no context menu: ") + driver.why()));
-    QVERIFY2(driver.screenshot(QStringLiteral("step3-remove-menu"), &shot),
-             qPrintable(driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step3-remove-menu")), qPrintable(driver.why()));
     QVERIFY2(driver.key({QStringLiteral("Down"), QStringLiteral("Return")}),
              qPrintable(driver.why()));
     QVERIFY2(driver.waitForNoPopup(), qPrintable(driver.why()));
@@ -416,19 +369,19 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     for (const QString &kept :
          {fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), installedMono, nimbus})
         QVERIFY2(QFile::exists(kept), qPrintable(QStringLiteral("Remove deleted ") + kept));
-    QVERIFY2(waitForTrace(QStringLiteral("sourceFile,removeFont(): ") + serif, mark),
+    QVERIFY2(driver.waitForTrace(QStringLiteral("sourceFile,removeFont(): ") + serif, mark),
              qPrintable(driver.why()));
     QVERIFY2(traceSince(mark).contains(QStringLiteral("|: removeFont()")),
              "removeFont() was not traced");
     // The row below takes the removed row's place as the current one, and the row above it is
     // the one that was above the removed font.
-    QVERIFY2(waitForRow(QStringLiteral("listWidget"), nimbus, mark),
+    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"), nimbus, mark),
              qPrintable(QStringLiteral("the removed row did not give way to the one below it: ") +
                         driver.why()));
     mark = traceEnd();
     QVERIFY2(driver.key({QStringLiteral("Up")}), qPrintable(driver.why()));
     QVERIFY2(
-        waitForRow(QStringLiteral("listWidget"), installedMono, mark),
+        driver.waitForRow(QStringLiteral("listWidget"), installedMono, mark),
         qPrintable(QStringLiteral("the removed font's row is still in the list: ") + driver.why()));
     QVERIFY2(settledSample(QStringLiteral("step3-removed"), anySample, &shot),
              qPrintable(driver.why()));
@@ -436,31 +389,16 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
 
 void EndToEnd::step4_aboutQuitAndRestart()
 {
-    // "Help" has no mnemonic: the keyboard reaches it from the File menu.
-    QString fileMenu;
-    QString helpMenu;
-    QImage shot;
     QVERIFY2(driver.focusMainWindow(), qPrintable(driver.why()));
-    QVERIFY2(driver.key({QStringLiteral("alt+f")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForPopup(&fileMenu),
-             qPrintable(QStringLiteral("no File menu: ") + driver.why()));
-    QVERIFY2(driver.key({QStringLiteral("Right")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForPopup(&helpMenu, fileMenu),
-             qPrintable(QStringLiteral("no Help menu: ") + driver.why()));
-    QVERIFY2(driver.screenshot(QStringLiteral("step4-help-menu"), &shot), qPrintable(driver.why()));
-    QVERIFY2(driver.key({QStringLiteral("a")}), qPrintable(driver.why()));
-    QVERIFY2(waitFor([&] { return !driver.visibleWindows(aboutTitle()).isEmpty(); }),
-             "the About dialog did not appear");
-    const std::optional<QRect> about =
-        driver.windowGeometry(driver.visibleWindows(aboutTitle()).value(0));
+    QVERIFY2(driver.openHelpMenu(), qPrintable(driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step4-help-menu")), qPrintable(driver.why()));
+    QVERIFY2(driver.chooseAbout(), qPrintable(driver.why()));
+    const std::optional<QRect> about = driver.windowGeometry(driver.aboutDialog());
     QVERIFY2(about && about->size() == QSize(444, 344),
              qPrintable(QStringLiteral("the About dialog is not 444x344: ") + driver.why()));
-    QVERIFY2(driver.screenshot(QStringLiteral("step4-about"), &shot), qPrintable(driver.why()));
-    QVERIFY2(driver.key({QStringLiteral("Escape")}), qPrintable(driver.why()));
-    QVERIFY2(waitFor([&] { return driver.visibleWindows(aboutTitle()).isEmpty(); }),
-             "Escape did not close the About dialog");
-    QVERIFY2(driver.screenshot(QStringLiteral("step4-about-closed"), &shot),
-             qPrintable(driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step4-about")), qPrintable(driver.why()));
+    QVERIFY2(driver.closeAbout(), qPrintable(driver.why()));
+    QVERIFY2(driver.screenshot(QStringLiteral("step4-about-closed")), qPrintable(driver.why()));
 
     // A place and size of the user's own, for the settings to keep.
     const QRect placed(120, 90, 900, 600);
@@ -492,7 +430,7 @@ void EndToEnd::step4_aboutQuitAndRestart()
     QCOMPARE(stored.value(QStringLiteral("sampleText")).toString(), typedText);
 
     const qint64 mark = traceEnd();
-    QVERIFY2(startViewer(), qPrintable(QStringLiteral("second start: ") + driver.why()));
+    QVERIFY2(driver.start(), qPrintable(QStringLiteral("second start: ") + driver.why()));
     const QRect restored = driver.windowGeometry(driver.mainWindow()).value_or(QRect());
     QVERIFY2(restored == placed,
              qPrintable(QStringLiteral("the window came back at %1,%2 %3x%4, not where it was left")
@@ -525,24 +463,6 @@ void EndToEnd::step4_aboutQuitAndRestart()
     QVERIFY2(driver.quit(), qPrintable(QStringLiteral("second quit: ") + driver.why()));
 }
 
-bool EndToEnd::startViewer()
-{
-    QProcessEnvironment environment = display.clientEnvironment(at(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), at(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), at(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("SystemRoot"), at(QStringLiteral("windows")));
-    // A sanitizer build runs the viewer under the same sanitizer settings as the tests.
-    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (own.contains(QLatin1String(name)))
-            environment.insert(QLatin1String(name), own.value(QLatin1String(name)));
-
-    return driver.start(environment, at(QStringLiteral("work")));
-}
-
 // Screenshots until two in a row show the same sample and the sample is accepted; the last one
 // is kept as the artefact of that name.
 bool EndToEnd::settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
@@ -571,38 +491,6 @@ bool EndToEnd::settledSample(const QString &name, const std::function<bool(const
             .arg(inkIn(*sample, firstLine))
             .arg(inkIn(*sample, secondLine)));
     return false;
-}
-
-qint64 EndToEnd::traceEnd() const
-{
-    return QFileInfo(traceLog()).size();
-}
-
-// The entries ("label: value") of the complete lines written from offset on.
-QStringList EndToEnd::traceSince(qint64 offset) const
-{
-    QFile file(traceLog());
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    lines.removeLast(); // still being written, or empty
-    for (QString &line : lines)
-        line.remove(0, stampLength);
-    return lines;
-}
-
-bool EndToEnd::waitForTrace(const QString &entry, qint64 offset)
-{
-    if (waitFor([&] { return traceSince(offset).contains(entry); }))
-        return true;
-    driver.setWhy(QStringLiteral("the trace log never said \"%1\"").arg(entry));
-    return false;
-}
-
-bool EndToEnd::waitForRow(const QString &list, const QString &path, qint64 offset)
-{
-    return waitForTrace(QStringLiteral("selectedFont-%1: %2").arg(list, path), offset);
 }
 
 QUIBRON_TEST_GUILESS_MAIN(EndToEnd)

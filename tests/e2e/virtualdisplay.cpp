@@ -36,6 +36,9 @@ bool VirtualDisplay::start(const QString &folder, QString *error)
                               : findTool(QStringLiteral("xauth"), QStringLiteral("xauth"), error);
     if (xvfb.isEmpty() || xauth.isEmpty())
         return false;
+    xprop = findTool(QStringLiteral("xprop"), QStringLiteral("x11-utils"), error);
+    if (xprop.isEmpty())
+        return false;
 
     // The server reads every cookie of its authority file whatever display it is filed under,
     // but its number is known only once it runs: the cookie goes in under a placeholder first
@@ -156,4 +159,15 @@ int VirtualDisplay::run(const QString &program, const QStringList &arguments, QB
                      .arg(client.exitCode())
                      .arg(QString::fromLocal8Bit(errors).trimmed());
     return client.exitCode();
+}
+
+QByteArray VirtualDisplay::property(const QString &window, const QString &name) const
+{
+    const QStringList target = window.isEmpty() ? QStringList{QStringLiteral("-root")}
+                                                : QStringList{QStringLiteral("-id"), window};
+    QByteArray output;
+    QString error;
+    if (run(xprop, target + QStringList{name}, &output, &error) != 0)
+        return {};
+    return output.trimmed();
 }

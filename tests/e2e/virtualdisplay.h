@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // A private X server (Xvfb) on the first free display number, reachable only with its own
-// cookie, and the X clients run against it (xdotool, import).
+// cookie, and the X clients run against it (xdotool, import, xprop).
 class VirtualDisplay
 {
 public:
@@ -16,7 +16,8 @@ public:
     VirtualDisplay(const VirtualDisplay &) = delete;
     VirtualDisplay &operator=(const VirtualDisplay &) = delete;
 
-    // Starts the server; its authority file goes into folder. On failure, error says why.
+    // Starts the server; its authority file goes into folder. On failure, error says why, naming
+    // the Debian package of a missing server or tool.
     bool start(const QString &folder, QString *error);
     void stop();
 
@@ -31,8 +32,13 @@ public:
     int run(const QString &program, const QStringList &arguments, QByteArray *output,
             QString *error, int timeoutMs = 20000) const;
 
+    // xprop's line for the property of the window, or of the root window for an empty window;
+    // empty when the window has no such property or xprop failed.
+    QByteArray property(const QString &window, const QString &name) const;
+
 private:
     QProcess server;
     QString display;
     QString authority;
+    QString xprop;
 };
