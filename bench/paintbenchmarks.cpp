@@ -4,6 +4,7 @@
 #include "freetypelibrary.h"
 #include "paintbounds.h"
 #include "paintcounter.h"
+#include "regularfile.h"
 #include "sampleview.h"
 #include "sidebyside.h"
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include <string>
 
 namespace {
 
@@ -154,10 +156,33 @@ void paintWithoutFont(benchmark::State &state)
         state.SkipWithError("the view did not paint on every repaint");
 }
 
+// What every paint adds for its font: the one checked open of the font file and the private
+// copy that GD draws from.
+void copyFontFile(benchmark::State &state, PaintFont font)
+{
+    const QString path = fontFile(font);
+    for (auto _ : state) {
+        RegularFile source(path, RegularFile::Mode::Read);
+        const std::unique_ptr<RegularFile> copy =
+            RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+        if (!copy->isOpen()) {
+            state.SkipWithError("the font file could not be copied");
+            return;
+        }
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+
 } // namespace
 
 void registerPaintBenchmarks()
 {
+    for (const PaintFont font : paintFonts) {
+        benchmark::RegisterBenchmark((std::string("paint/fontcopy/") + paintFontName(font)).c_str(),
+                                     copyFontFile, font)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark(paintWithoutFontName().c_str(), paintWithoutFont)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
