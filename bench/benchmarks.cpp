@@ -1,6 +1,10 @@
 #include "benchmarks.h"
 
+#include "freetypeface.h"
+#include "freetypelibrary.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 
 #include <algorithm>
@@ -31,6 +35,27 @@ std::string startupName()
     return "startup/mainwindow/" + std::to_string(startupEntries);
 }
 
+std::string startupName(GeneratedFontFolder::Kind kind, int entries)
+{
+    return std::string("startup/") + GeneratedFontFolder::kindName(kind) + '/' +
+           std::to_string(entries);
+}
+
+std::string residentName(int entries)
+{
+    return "memory/resident/" + std::to_string(entries);
+}
+
+std::string keystrokeName(PaintFont font, int length)
+{
+    return std::string("keystroke/") + paintFontName(font) + '/' + std::to_string(length);
+}
+
+std::string traceFilterName()
+{
+    return "trace/filterlog";
+}
+
 std::string memoryName()
 {
     return "memory/fill/" + std::to_string(memoryEntries);
@@ -52,4 +77,28 @@ void processPendingEvents()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+bool processEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+int openFacesOnly(const GeneratedFontFolder &folder)
+{
+    int unreadable = 0;
+    const FreeTypeLibrary library;
+    for (const QByteArray &file : folder.files()) {
+        const FreeTypeFace face(library.get(), file.constData());
+        if (!face)
+            ++unreadable;
+    }
+    return unreadable;
 }

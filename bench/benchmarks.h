@@ -2,6 +2,7 @@
 
 #include "generatedfontfolder.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ inline constexpr GeneratedFontFolder::Kind scanKinds[] = {GeneratedFontFolder::K
 inline constexpr int paintLengths[] = {10, 43, 200, 1000};
 inline constexpr int startupEntries = 2000;
 inline constexpr int memoryEntries = 10000;
+// Under a private X server, with the real viewer.
+inline constexpr int startupSizes[] = {2000, 10000};
+inline constexpr int residentSizes[] = {10000, 50000};
+inline constexpr int keystrokeLengths[] = {10, 200, 1000};
 
 enum class PaintFont
 {
@@ -29,16 +34,35 @@ std::string scanName(GeneratedFontFolder::Kind kind, int entries);
 std::string paintName(PaintFont font, int length);
 // A paint of the sample view before any font is chosen.
 std::string paintWithoutFontName();
+// The main window built in this process, on the offscreen platform.
 std::string startupName();
+// "startup/mixed/10000": the viewer from its launch to its first painted sample under X
+// ("quibron"), beside a program that shows an empty window ("floor") and FreeType alone on the
+// same files ("bare").
+std::string startupName(GeneratedFontFolder::Kind kind, int entries);
+// "memory/resident/50000": the viewer's resident memory per listed entry at start-up.
+std::string residentName(int entries);
+// "keystroke/type1/200": a key press in the viewer's sample text to its repainted sample.
+std::string keystrokeName(PaintFont font, int length);
+// What the trace settings that the X benchmarks use cost the fill's trace lines.
+std::string traceFilterName();
 std::string memoryName();
 // The counter of the memory benchmark: heap bytes held per listed entry.
 inline constexpr const char *bytesPerEntryCounter = "bytes_per_entry";
 
 double median(std::vector<double> values);
 
+// The least that listing these fonts can cost: one FreeType library, and every file opened for
+// its face record and released, with nothing else around it. Returns the files it could not open.
+int openFacesOnly(const GeneratedFontFolder &folder);
+
 // Runs the events and deferred deletions that are waiting, such as a view's delayed layout.
 void processPendingEvents();
+// Runs events until done() holds; false when it still did not after timeoutMs.
+bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 30000);
 
 void registerScanBenchmarks();
 void registerPaintBenchmarks();
 void registerStartupBenchmarks();
+// Registers nothing where the bench cannot run an X server.
+void registerDisplayBenchmarks();

@@ -2,12 +2,15 @@
 #include "chunkrenderer.h"
 #include "freetypeface.h"
 #include "freetypelibrary.h"
+#include "paintbounds.h"
 #include "paintcounter.h"
+#include "regularfile.h"
 #include "sampleview.h"
 #include "sidebyside.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -16,6 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
+#include <string>
 
 namespace {
 
@@ -60,6 +66,8 @@ public:
     }
 
     void repaint() { view.viewport()->repaint(); }
+    int viewportHeight() const { return view.viewport()->height(); }
+    QSize viewportSize() const { return view.viewport()->size(); }
     // Whether every repaint painted, and GD never failed.
     bool paintedEvery(qint64 repaints) const { return paints->count() >= repaints && errors == 0; }
 
@@ -70,15 +78,16 @@ private:
 };
 
 // GD's part of one paint, with no widget around it: the view's own renderer on each chunk, the
-// PNG encoding and the font cache shut-down included, but not the decoding and the drawing.
+// PNG encoding, its decoding into the image that is drawn and the font cache shut-down included,
+// but not the drawing.
 bool drawWithGdOnly(const QString &fontPath, const QStringList &chunks)
 {
     ChunkRenderer renderer(fontPath);
     bool drawn = true;
     for (const QString &chunk : chunks) {
-        const QByteArray png = renderer.renderPng(chunk);
+        const QImage decoded = renderer.render(chunk);
         drawn = !renderer.hasError() && drawn;
-        benchmark::DoNotOptimize(png.constData());
+        benchmark::DoNotOptimize(decoded.constBits());
     }
     return drawn;
 }
@@ -101,25 +110,37 @@ bool renderWithFreeTypeOnly(const QByteArray &fontPath, const QList<uint> &chara
     return rendered;
 }
 
-// A paint of the sample view beside GD's part of it and beside FreeType alone, in the same
-// rounds, on the same text in the same font.
+// A paint of the sample view beside GD's part of it, beside FreeType alone on every chunk and
+// on the visible chunks only, and beside Qt's own drawing of the text, in the same rounds, on the
+// same text in the same font.
 void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
 {
     ShownView view(fontFile(font), length);
     const QByteArray fontPath = QFile::encodeName(fontFile(font));
-    const QStringList chunks = ChunkRenderer::chunksOf(sampleText(length));
+    const QStringList textChunks = ChunkRenderer::chunksOf(sampleText(length));
     const QList<uint> characters = sampleText(length).toUcs4();
+    const int viewportHeight = view.viewportHeight();
+    QtTextPainter qtText(fontFile(font), view.viewportSize());
 
     bool boundsFailed = false;
-    SideBySide steps(
-        {{"paint", [&] { view.repaint(); }},
-         {"gd", [&] { boundsFailed = !drawWithGdOnly(fontFile(font), chunks) || boundsFailed; }},
-         {"freetype",
-          [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }}});
+    std::vector<SideBySide::Step> bounds = {
+        {"paint", [&] { view.repaint(); }},
+        {"gd", [&] { boundsFailed = !drawWithGdOnly(fontFile(font), textChunks) || boundsFailed; }},
+        {"freetype",
+         [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }},
+        {"visible", [&] {
+             boundsFailed =
+                 !renderVisibleWithFreeType(fontPath, textChunks, viewportHeight) || boundsFailed;
+         }}};
+    // Qt may not load every font file that GD and FreeType read; the other bounds stand anyway.
+    if (qtText.isValid())
+        bounds.push_back({"qt", [&] { qtText.draw(textChunks); }});
+    SideBySide steps(std::move(bounds));
     for (auto _ : state)
         state.SetIterationTime(steps.runRound());
-    if (!view.paintedEvery(state.iterations()) || boundsFailed) {
-        state.SkipWithError("the view, GD or FreeType could not draw the sample");
+    if (!view.paintedEvery(state.iterations()) || boundsFailed ||
+        (qtText.isValid() && qtText.darkest() > 128)) {
+        state.SkipWithError("the view, GD, FreeType or Qt could not draw the sample");
         return;
     }
     steps.report(state);
@@ -135,10 +156,33 @@ void paintWithoutFont(benchmark::State &state)
         state.SkipWithError("the view did not paint on every repaint");
 }
 
+// What every paint adds for its font: the one checked open of the font file and the private
+// copy that GD draws from.
+void copyFontFile(benchmark::State &state, PaintFont font)
+{
+    const QString path = fontFile(font);
+    for (auto _ : state) {
+        RegularFile source(path, RegularFile::Mode::Read);
+        const std::unique_ptr<RegularFile> copy =
+            RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+        if (!copy->isOpen()) {
+            state.SkipWithError("the font file could not be copied");
+            return;
+        }
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+
 } // namespace
 
 void registerPaintBenchmarks()
 {
+    for (const PaintFont font : paintFonts) {
+        benchmark::RegisterBenchmark((std::string("paint/fontcopy/") + paintFontName(font)).c_str(),
+                                     copyFontFile, font)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark(paintWithoutFontName().c_str(), paintWithoutFont)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr double mixedScanTarget = 1.2;
-constexpr double trueTypeScanTarget = 1.3;
-constexpr double paintTarget = 1.15;
+constexpr double trueTypeScanTarget = 1.15;
+constexpr double paintTarget = 1.05;
 constexpr double bytesPerEntryTarget = 1024;
 
 std::string format(const char *pattern, double value)
@@ -60,6 +60,22 @@ std::string counterText(const std::string &name, double value)
     if (name.find("_per_") != std::string::npos)
         return ratioText(value);
     return format("%.0f", value);
+}
+
+// Every benchmark name of a table's rows.
+template <typename Kinds, typename Sizes, typename Name>
+std::vector<std::string> namesOf(const Kinds &kinds, const Sizes &sizes, Name name)
+{
+    std::vector<std::string> names;
+    for (const auto kind : kinds)
+        for (const int size : sizes)
+            names.push_back(name(kind, size));
+    return names;
+}
+
+std::string startupNameOf(GeneratedFontFolder::Kind kind, int entries)
+{
+    return startupName(kind, entries);
 }
 
 } // namespace
@@ -124,6 +140,14 @@ int ResultsTable::repetitionsOf(const std::string &name) const
     return found == figures.end() ? 0 : int(found->second.seconds.size());
 }
 
+int ResultsTable::repetitionsOf(const std::vector<std::string> &names) const
+{
+    int most = 0;
+    for (const std::string &name : names)
+        most = std::max(most, repetitionsOf(name));
+    return most;
+}
+
 void ResultsTable::print(std::ostream &out) const
 {
     printScan(out);
@@ -135,9 +159,9 @@ void ResultsTable::printScan(std::ostream &out) const
 {
     char line[200];
     out << "\nFolder scan: time per entry, medians over "
-        << repetitionsOf(scanName(scanKinds[0], scanSizes[0])) << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-9s %7s %12s %14s %12s %10s %12s   %s\n", "folder",
-                  "entries", "fill", "bare FreeType", "via stream", "fill/bare", "fill/stream",
+        << repetitionsOf(namesOf(scanKinds, scanSizes, scanName)) << " repetitions\n";
+    std::snprintf(line, sizeof line, "%-9s %7s %10s %13s %14s %11s %10s   %s\n", "folder",
+                  "entries", "fill", "fill+layout", "bare FreeType", "via stream", "(f+l)/bare",
                   "target");
     out << line;
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
@@ -147,13 +171,13 @@ void ResultsTable::printScan(std::ostream &out) const
             const bool targeted = entries == scanSizes[std::size(scanSizes) - 1];
             const double target =
                 kind == GeneratedFontFolder::Kind::Mixed ? mixedScanTarget : trueTypeScanTarget;
-            std::snprintf(line, sizeof line, "%-9s %7d %12s %14s %12s %10s %12s   %s\n",
+            std::snprintf(line, sizeof line, "%-9s %7d %10s %13s %14s %11s %10s   %s\n",
                           GeneratedFontFolder::kindName(kind), entries,
+                          timeText(perEntry(medianCounter(name, "fillonly_s"), entries)).c_str(),
                           timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
                           timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
                           timeText(perEntry(medianCounter(name, "stream_s"), entries)).c_str(),
                           ratioText(fillRatio).c_str(),
-                          ratioText(medianCounter(name, "fill_per_stream")).c_str(),
                           targeted ? verdict(fillRatio, target).c_str() : "");
             out << line;
         }
@@ -162,23 +186,30 @@ void ResultsTable::printScan(std::ostream &out) const
 
 void ResultsTable::printPaint(std::ostream &out) const
 {
-    char line[200];
+    char line[240];
     out << "\nSample paint: time per paint, medians over "
-        << repetitionsOf(paintName(paintFonts[0], paintLengths[0])) << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-9s %6s %11s %11s %11s %9s %15s   %s\n", "font", "chars",
-                  "paint", "GD work", "FreeType", "paint/GD", "paint/FreeType", "target");
+        << repetitionsOf(namesOf(paintFonts, paintLengths, paintName)) << " repetitions\n"
+        << "GD+decode: GD's calls, PNG encoding and decoding; FreeType all/visible: every glyph, "
+           "or "
+           "those of the visible chunks; Qt: QPainter::drawText\n";
+    std::snprintf(line, sizeof line, "%-9s %5s %10s %10s %10s %10s %10s %7s %8s %8s   %s\n", "font",
+                  "chars", "paint", "GD+decode", "FT all", "FT visible", "Qt", "p/GD", "p/visib",
+                  "p/Qt", "target (p/GD)");
     out << line;
     for (const PaintFont font : paintFonts) {
         for (const int length : paintLengths) {
             const std::string name = paintName(font, length);
             const std::optional<double> gdRatio = medianCounter(name, "paint_per_gd");
-            std::snprintf(
-                line, sizeof line, "%-9s %6d %11s %11s %11s %9s %15s   %s\n", paintFontName(font),
-                length, timeText(medianCounter(name, "paint_s")).c_str(),
-                timeText(medianCounter(name, "gd_s")).c_str(),
-                timeText(medianCounter(name, "freetype_s")).c_str(), ratioText(gdRatio).c_str(),
-                ratioText(medianCounter(name, "paint_per_freetype")).c_str(),
-                verdict(gdRatio, paintTarget).c_str());
+            std::snprintf(line, sizeof line, "%-9s %5d %10s %10s %10s %10s %10s %7s %8s %8s   %s\n",
+                          paintFontName(font), length,
+                          timeText(medianCounter(name, "paint_s")).c_str(),
+                          timeText(medianCounter(name, "gd_s")).c_str(),
+                          timeText(medianCounter(name, "freetype_s")).c_str(),
+                          timeText(medianCounter(name, "visible_s")).c_str(),
+                          timeText(medianCounter(name, "qt_s")).c_str(), ratioText(gdRatio).c_str(),
+                          ratioText(medianCounter(name, "paint_per_visible")).c_str(),
+                          ratioText(medianCounter(name, "paint_per_qt")).c_str(),
+                          verdict(gdRatio, paintTarget).c_str());
             out << line;
         }
     }
@@ -188,11 +219,84 @@ void ResultsTable::printPaint(std::ostream &out) const
 
 void ResultsTable::printStartup(std::ostream &out) const
 {
-    out << "\nStart-up, main window with " << startupEntries
+    char line[240];
+    out << "\nStart-up under X: from the launch to the first painted sample, medians over "
+        << repetitionsOf(namesOf(scanKinds, startupSizes, startupNameOf)) << " repetitions\n"
+        << "floor: an empty Qt window; text floor: a Qt window with one line of text; bare: "
+           "FreeType alone on the same files\n";
+    std::snprintf(line, sizeof line, "%-9s %7s %10s %10s %10s %10s %8s %15s %11s\n", "folder",
+                  "entries", "quibron", "floor", "text floor", "bare", "q/bare", "(q-floor)/bare",
+                  "cold cache");
+    out << line;
+    for (const int entries : startupSizes) {
+        for (const GeneratedFontFolder::Kind kind : scanKinds) {
+            const std::string name = startupName(kind, entries);
+            std::snprintf(line, sizeof line, "%-9s %7d %10s %10s %10s %10s %8s %15s %11s\n",
+                          GeneratedFontFolder::kindName(kind), entries,
+                          timeText(medianCounter(name, "quibron_s")).c_str(),
+                          timeText(medianCounter(name, "floor_s")).c_str(),
+                          timeText(medianCounter(name, "textfloor_s")).c_str(),
+                          timeText(medianCounter(name, "bare_s")).c_str(),
+                          ratioText(medianCounter(name, "quibron_per_bare")).c_str(),
+                          ratioText(medianCounter(name, "abovefloor_per_bare")).c_str(),
+                          timeText(medianCounter(name, "coldcache_s")).c_str());
+            out << line;
+        }
+    }
+    out << "In this process, on the offscreen platform: main window with " << startupEntries
         << " installed fonts until the first sample is painted: "
         << timeText(medianSeconds(startupName())) << '\n';
-    const std::optional<double> bytes = medianCounter(memoryName(), bytesPerEntryCounter);
-    out << "Heap held per listed entry, " << memoryEntries
-        << " entries beyond an empty list: " << (bytes ? format("%.0f bytes", *bytes) : "-")
-        << "   " << verdict(bytes, bytesPerEntryTarget, "%.0f") << '\n';
+
+    out << "\nResident memory per installed TrueType entry beyond one, at the first painted "
+           "sample, medians\n"
+        << "viewer: fonts in $XDG_DATA_HOME/fonts; Windows folder: the same fonts under "
+           "SystemRoot, unseen by fontconfig;\ntext floor: a Qt window with one line of text and "
+           "the fonts in $XDG_DATA_HOME/fonts\n";
+    std::snprintf(line, sizeof line, "%7s %15s %15s %15s   %s\n", "entries", "viewer",
+                  "Windows folder", "text floor", "target (viewer)");
+    out << line;
+    for (const int entries : residentSizes) {
+        const std::string name = residentName(entries);
+        const std::optional<double> bytes = medianCounter(name, bytesPerEntryCounter);
+        const std::optional<double> windows = medianCounter(name, "windowsfolder_bytes_per_entry");
+        const std::optional<double> floor = medianCounter(name, "textfloor_bytes_per_entry");
+        std::snprintf(line, sizeof line, "%7d %15s %15s %15s   %s\n", entries,
+                      bytes ? format("%.0f bytes", *bytes).c_str() : "-",
+                      windows ? format("%.0f bytes", *windows).c_str() : "-",
+                      floor ? format("%.0f bytes", *floor).c_str() : "-",
+                      verdict(bytes, bytesPerEntryTarget, "%.0f").c_str());
+        out << line;
+    }
+    const std::optional<double> heap = medianCounter(memoryName(), bytesPerEntryCounter);
+    std::snprintf(line, sizeof line,
+                  "Heap held by a refilled list, %5d entries beyond none: %10s\n", memoryEntries,
+                  heap ? format("%.0f bytes", *heap).c_str() : "-");
+    out << line;
+
+    out << "\nKeystroke in the sample text under X, to the repainted sample on the screen; "
+           "medians over "
+        << repetitionsOf(namesOf(paintFonts, keystrokeLengths, keystrokeName))
+        << " repetitions of the mean over the keys\n";
+    std::snprintf(line, sizeof line, "%-9s %6s %11s %13s\n", "font", "chars", "latency",
+                  "extra paints");
+    out << line;
+    for (const PaintFont font : paintFonts) {
+        for (const int length : keystrokeLengths) {
+            const std::string name = keystrokeName(font, length);
+            const std::optional<double> extra = medianCounter(name, "extra_paints");
+            std::snprintf(line, sizeof line, "%-9s %6d %11s %13s\n", paintFontName(font), length,
+                          timeText(medianSeconds(name)).c_str(),
+                          extra ? format("%.0f", *extra).c_str() : "-");
+            out << line;
+        }
+    }
+
+    const std::string traceName = traceFilterName();
+    const std::optional<double> filtered = medianCounter(traceName, "filterlog_s");
+    const std::optional<double> normal = medianCounter(traceName, "normal_s");
+    out << "\nThe trace settings of the X benchmarks (filterlog on \"font data\"): "
+        << timeText(filtered ? std::optional<double>(*filtered / 3000) : std::nullopt)
+        << " per trace line of a fill, against "
+        << timeText(normal ? std::optional<double>(*normal / 3000) : std::nullopt)
+        << " in the normal status\n";
 }

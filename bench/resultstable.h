@@ -32,6 +32,8 @@ private:
     std::optional<double> medianSeconds(const std::string &name) const;
     std::optional<double> medianCounter(const std::string &name, const std::string &counter) const;
     int repetitionsOf(const std::string &name) const;
+    // The most repetitions that any of the benchmarks had.
+    int repetitionsOf(const std::vector<std::string> &names) const;
     void printScan(std::ostream &out) const;
     void printPaint(std::ostream &out) const;
     void printStartup(std::ostream &out) const;

@@ -3,6 +3,7 @@
 #include "freetypeface.h"
 #include "freetypelibrary.h"
 #include "freetypestream.h"
+#include "paintcounter.h"
 #include "regularfile.h"
 #include "sidebyside.h"
 
@@ -10,25 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
 namespace {
 
-// The least that listing these fonts can cost: one FreeType library, and every file opened for
-// its face record and released, with nothing else around it.
-int openFacesOnly(const GeneratedFontFolder &folder)
-{
-    int unreadable = 0;
-    const FreeTypeLibrary library;
-    for (const QByteArray &file : folder.files()) {
-        const FreeTypeFace face(library.get(), file.constData());
-        if (!face)
-            ++unreadable;
-    }
-    return unreadable;
-}
-
-// The same through the fill's own way of reading: one checked open of each file and FreeType
-// reading it through a stream of positioned reads, never a mapping. What it costs beyond the
-// mapping is what a file changed underneath costs no longer: a SIGBUS.
+// FreeType alone as the fill reads: one checked open of each file and FreeType reading it
+// through a stream of positioned reads, never a mapping (a file cut short underneath a mapping
+// ends the process with SIGBUS). Beside openFacesOnly, it shows what reading costs over mapping.
 int openFacesThroughStreams(const GeneratedFontFolder &folder)
 {
     int unreadable = 0;
@@ -43,11 +33,11 @@ int openFacesThroughStreams(const GeneratedFontFolder &folder)
     return unreadable;
 }
 
-// FontListWidget::fill on a shown list, as when the user picks a folder, so that every insertion
-// reaches a live view; beside it, in the same rounds, FreeType alone on the same files, by path
-// and through streams. The
-// layout and paint that a fill leaves to the event loop run untimed after each round, so that
-// every fill starts from a settled, full list, as in the program.
+// What the user waits for when a folder is chosen: FontListWidget::fill on a shown list, as when
+// the user picks a folder, and then the layout and the paint of the list that the fill leaves to
+// the event loop, up to the end of the list's next paint. Beside it, in the same rounds, FreeType
+// alone on the same files, by path and through streams. The fill's own part of the step is kept as
+// well, so that the layout's share can be told apart.
 void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind, int entries)
 {
     const GeneratedFontFolder &folder = GeneratedFontFolder::shared(kind, entries);
@@ -62,9 +52,23 @@ void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind,
     // TrueType files fill the list quickest.
     list.fill(GeneratedFontFolder::shared(GeneratedFontFolder::Kind::TrueTypeOnly, entries).path());
     processPendingEvents();
+    const PaintCounter paints(list.viewport());
 
     int unreadable = 0;
-    SideBySide steps({{"fill", [&] { list.fill(folder.path()); }},
+    bool paintedEveryRound = true;
+    std::vector<double> fillSeconds;
+    SideBySide steps({{"fill",
+                       [&] {
+                           const int paintsBefore = paints.count();
+                           const auto start = std::chrono::steady_clock::now();
+                           list.fill(folder.path());
+                           const std::chrono::duration<double> filled =
+                               std::chrono::steady_clock::now() - start;
+                           fillSeconds.push_back(filled.count());
+                           paintedEveryRound =
+                               processEventsUntil([&] { return paints.count() > paintsBefore; }) &&
+                               paintedEveryRound;
+                       }},
                       {"bare", [&] { unreadable += openFacesOnly(folder); }},
                       {"stream", [&] { unreadable += openFacesThroughStreams(folder); }}});
     for (auto _ : state) {
@@ -75,7 +79,12 @@ void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind,
         state.SkipWithError("the list does not hold one readable font per file");
         return;
     }
+    if (!paintedEveryRound) {
+        state.SkipWithError("the list did not paint after a fill");
+        return;
+    }
     steps.report(state);
+    state.counters["fillonly_s"] = median(fillSeconds);
 }
 
 } // namespace

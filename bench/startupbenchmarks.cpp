@@ -101,4 +101,5 @@ void registerStartupBenchmarks()
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(memoryName().c_str(), holdListedEntries)->Iterations(1);
+    registerDisplayBenchmarks();
 }

@@ -4,18 +4,87 @@
 #include "gdfontcachescope.h"
 #include "gdimage.h"
 
+#include "fontfilelimits.h"
+#include "regularfile.h"
+
 #include <QFile>
-#include <QFileInfo>
+
+#include <gd.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr double angle = 0.0;
 
+// GD's measuring or drawing call. At the base resolution it is the plain call; otherwise the
+// extended one with only the resolution changed.
+const char *drawText(gdImagePtr image, int *brect, int colour, QByteArray &fontFile, int x, int y,
+                     QByteArray &text, int resolution)
+{
+    if (resolution == ChunkRenderer::baseResolution)
+        return gdImageStringFT(image, brect, colour, fontFile.data(), ChunkRenderer::pointSize,
+                               angle, x, y, text.data());
+    gdFTStringExtra extra = {};
+    extra.flags = gdFTEX_RESOLUTION;
+    extra.hdpi = resolution;
+    extra.vdpi = resolution;
+    return gdImageStringFTEx(image, brect, colour, fontFile.data(), ChunkRenderer::pointSize, angle,
+                             x, y, text.data(), &extra);
+}
+
 } // namespace
 
-ChunkRenderer::ChunkRenderer(const QString &fontPath)
-    : fontPath(fontPath), fontFile(QFile::encodeName(fontPath))
+ChunkRenderer::ChunkRenderer(const QString &fontPath, qreal devicePixelRatio)
+    : fontPath(fontPath), resolution(std::max(1, qRound(baseResolution * devicePixelRatio))),
+      scale(qreal(resolution) / baseResolution)
 {
+}
+
+ChunkRenderer::~ChunkRenderer() = default;
+
+void ChunkRenderer::prepareFont()
+{
+    prepared = true;
+    // One open, without blocking, with the type checked on what was opened: a pipe or a device
+    // behind the name would block GD's open for good or feed it endless bytes.
+    RegularFile source(fontPath, RegularFile::Mode::Read);
+    switch (source.status()) {
+    case RegularFile::Status::NotRegular:
+        fontError = tr("The font file %1 cannot be drawn: it is not a regular file.").arg(fontPath);
+        return;
+    case RegularFile::Status::CannotOpen:
+        fontError = QString::fromLatin1(gdCannotOpenFont);
+        return;
+    case RegularFile::Status::Open:
+        break;
+    }
+    QByteArray firstBytes(FontFileLimits::type1SignatureLength, '\0');
+    firstBytes.truncate(
+        std::max<qsizetype>(0, source.readAt(0, firstBytes.data(), firstBytes.size())));
+    // GD reads a Type 1 font whole at every chunk, however large it claims to be.
+    if (FontFileLimits::isOversizedType1(firstBytes, source.size())) {
+        fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
+                        .arg(fontPath);
+        return;
+    }
+    if (source.dataSize() > maxFontData) {
+        fontError =
+            tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
+        return;
+    }
+    fontCopy = RegularFile::privateCopy(source, maxFontData);
+    if (!fontCopy->isOpen()) {
+        fontError = tr("The font file %1 cannot be drawn: it could not be read.").arg(fontPath);
+        return;
+    }
+    fontFile = QFile::encodeName(fontCopy->path());
+    // GD reads ";" in its font argument as a separator between alternative fonts, so such a path
+    // would open some other file, or a font found on GD's own search path. The memory copy's
+    // name never holds one; a temporary folder might.
+    if (fontFile.contains(';'))
+        fontError =
+            tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontCopy->path());
 }
 
 QStringList ChunkRenderer::chunksOf(const QString &text)
@@ -38,8 +107,24 @@ QStringList ChunkRenderer::chunksOf(const QString &text)
 
 QByteArray ChunkRenderer::gdText(const QString &chunk)
 {
+    // GD decodes UTF-8 only up to three bytes: a character outside the Basic Multilingual Plane
+    // would show as one Latin-1 letter and junk, and GD's own references above U+FFFF are drawn
+    // literally. Each such character, and each surrogate without its partner, is drawn as one
+    // replacement mark instead.
+    QString drawable;
+    drawable.reserve(chunk.size());
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        const QChar unit = chunk.at(i);
+        if (!unit.isSurrogate()) {
+            drawable.append(unit);
+            continue;
+        }
+        if (unit.isHighSurrogate() && i + 1 < chunk.size() && chunk.at(i + 1).isLowSurrogate())
+            ++i;
+        drawable.append(QChar::ReplacementCharacter);
+    }
     // GD decodes character references such as "&#169;" and "&amp;" in its text.
-    return chunk.toUtf8().replace('&', QByteArrayLiteral("&#38;"));
+    return drawable.toUtf8().replace('&', QByteArrayLiteral("&#38;"));
 }
 
 QByteArray ChunkRenderer::fail(const QString &reason)
@@ -53,32 +138,34 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
 {
     failed = false;
     message.clear();
-    // GD reads ";" in its font argument as a separator between alternative fonts, so such a
-    // path would open some other file, or a font found on GD's own search path.
-    if (fontFile.contains(';'))
-        return fail(tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontPath));
-    // A pipe or a device behind a font name would block GD's open for good or feed it endless
-    // bytes; only a regular file, or a link to one, is handed over.
-    if (!QFileInfo(fontPath).isFile())
-        return fail(
-            tr("The font file %1 cannot be drawn: it is not a regular file.").arg(fontPath));
+    if (!prepared)
+        prepareFont();
+    if (!fontError.isEmpty())
+        return fail(fontError);
     QByteArray text = gdText(chunk);
     const GdFontCacheScope fontCache;
 
     int brect[8] = {};
-    if (const char *gdError = gdImageStringFT(nullptr, brect, 0, fontFile.data(), pointSize, angle,
-                                              0, 0, text.data()))
+    if (const char *gdError = drawText(nullptr, brect, 0, fontFile, 0, 0, text, resolution))
         return fail(QString::fromLatin1(gdError));
 
-    const GdImage image(brect[2] - brect[6] + 2 * margin, brect[3] - brect[7] + 2 * margin);
+    // In 64 bits: the corners of a damaged font's box may lie anywhere in int's range.
+    const int pixelMargin = qRound(margin * scale);
+    const qint64 width = qint64(brect[2]) - brect[6] + 2 * pixelMargin;
+    const qint64 height = qint64(brect[3]) - brect[7] + 2 * pixelMargin;
+    const qreal logicalWidth = width / scale;
+    const qreal logicalHeight = height / scale;
+    if (logicalWidth > maxWidth || logicalHeight > maxHeight ||
+        logicalWidth * logicalHeight > maxArea)
+        return fail(tr("The sample is too large to draw."));
+    const GdImage image{int(width), int(height)};
     if (!image)
         return fail(tr("The sample is too large to draw."));
     // The first colour resolved is the background.
     gdImageColorResolve(image.get(), 255, 255, 255);
     const int black = gdImageColorResolve(image.get(), 0, 0, 0);
-    if (const char *gdError =
-            gdImageStringFT(image.get(), brect, black, fontFile.data(), pointSize, angle,
-                            margin - brect[6], margin - brect[7], text.data()))
+    if (const char *gdError = drawText(image.get(), brect, black, fontFile, pixelMargin - brect[6],
+                                       pixelMargin - brect[7], text, resolution))
         return fail(QString::fromLatin1(gdError));
 
     // Two statements: as arguments of one call, size could be read before GD has set it.
@@ -92,7 +179,7 @@ QImage ChunkRenderer::render(const QString &chunk)
 {
     const QByteArray png = renderPng(chunk);
     QImage image;
-    if (!failed)
-        image.loadFromData(png);
+    if (!failed && image.loadFromData(png))
+        image.setDevicePixelRatio(scale);
     return image;
 }

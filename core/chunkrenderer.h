@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class RegularFile;
+
 // Draws the sample text with GD in one font file, one chunk at a time: black on white at 40
 // points, with a margin around the text's bounding box.
 class ChunkRenderer
@@ -20,12 +24,43 @@ public:
     static constexpr double pointSize = 40.0;
     static constexpr int margin = 3;
 
-    explicit ChunkRenderer(const QString &fontPath);
+    // GD's resolution at a device pixel ratio of 1: 40 points are then 53 pixels.
+    static constexpr int baseResolution = 96;
+    // The largest chunk image drawn, margins included, in logical pixels (at a device pixel
+    // ratio of 2 the image has four times as many). Ten characters at 40 points stay far below
+    // it: 30 em wide each, or 77 em high. A legal but extreme font (a unitsPerEm of 16 scales
+    // every glyph 128 times) would otherwise cost seconds and hundreds of megabytes per chunk
+    // for an image no view can show.
+    static constexpr qint64 maxWidth = 16384;
+    static constexpr qint64 maxHeight = 4096;
+    static constexpr qint64 maxArea = qint64(4) * 1024 * 1024;
 
-    // The chunk as a PNG encoded by GD; empty, with errorString() telling why, when the chunk
-    // cannot be drawn.
+    // The most data that a font file may hold to be drawn: every font copied for drawing is held
+    // in memory meanwhile. The largest real TrueType fonts (full CJK sets, colour emoji) take a
+    // few tens of megabytes.
+    static constexpr qint64 maxFontData = qint64(256) * 1024 * 1024;
+
+    // GD's own message for a font file that it cannot find or open. GD is never handed such a
+    // file: the font file is opened here, once, and GD draws from a private copy of it. A file
+    // that cannot be opened is still reported in GD's words.
+    static constexpr const char *gdCannotOpenFont = "Could not find/open font";
+
+    // Renders for a device with this many pixels per logical pixel: GD draws at that multiple of
+    // its resolution, and the image carries the ratio, so it keeps its logical size.
+    //
+    // The font file is opened at the first chunk, once for all the chunks of this renderer, and
+    // read into a copy that nobody else can change: a font rewritten, truncated or replaced by a
+    // pipe meanwhile cannot crash or block GD's reading.
+    explicit ChunkRenderer(const QString &fontPath, qreal devicePixelRatio = 1.0);
+    ~ChunkRenderer();
+    ChunkRenderer(const ChunkRenderer &) = delete;
+    ChunkRenderer &operator=(const ChunkRenderer &) = delete;
+
+    // The chunk as a PNG encoded by GD, in device pixels; empty, with errorString() telling
+    // why, when the chunk cannot be drawn.
     QByteArray renderPng(const QString &chunk);
-    // The same chunk decoded; a null image when it cannot be drawn.
+    // The same chunk decoded, with the device pixel ratio it was drawn for; a null image when
+    // it cannot be drawn.
     QImage render(const QString &chunk);
 
     // Whether the last chunk failed, and GD's or the renderer's reason, exactly as written.
@@ -38,12 +73,23 @@ public:
 
 private:
     // The bytes that GD is given for a piece of text: UTF-8, with every "&" written as a
-    // character reference so that GD shows exactly what was typed.
+    // character reference so that GD shows exactly what was typed, and every character outside
+    // the Basic Multilingual Plane (and every lone surrogate) as U+FFFD, which GD can decode.
     static QByteArray gdText(const QString &chunk);
     QByteArray fail(const QString &reason);
+    // Opens the font file and makes the copy that GD is given, or says why there is none.
+    void prepareFont();
 
     QString fontPath;
+    // What GD opens: the private copy's path.
     QByteArray fontFile;
+    std::unique_ptr<RegularFile> fontCopy;
+    bool prepared = false;
+    // Why no chunk can be drawn in this font file; empty when the copy was made.
+    QString fontError;
+    int resolution;
+    // Device pixels per logical pixel, as GD draws at the resolution.
+    qreal scale;
     bool failed = false;
     QString message;
 };

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
+class QTemporaryFile;
+
 // One open of a file that must be a regular file: a font to scan, draw or copy, or the trace
 // log. The path is opened once and without blocking, and the type is checked on that same
 // descriptor, so a pipe or a device put in the file's place (even between a look at the path and
@@ -51,11 +55,27 @@ public:
     // Reads up to length bytes from offset, as a FreeType stream asks: the number read, 0 at the
     // end, -1 on a failure. Reads through file() after this one seek first.
     qint64 readAt(qint64 offset, char *buffer, qint64 length);
+    // The bytes of the open file that hold data: its size less the holes of a sparse file,
+    // where the system tells them apart (elsewhere the whole size); -1 when it is not open.
+    qint64 dataSize();
+
+    // A copy of the source's content, as it was opened, that belongs to this process alone:
+    // for a library that opens files only by their path (GD), so that nothing another program
+    // does to the original can reach it while it is read. path() names the copy. On Linux it is
+    // an anonymous memory file, named "/proc/self/fd/N" and sealed against any change once
+    // written, with the source's holes left as holes; elsewhere a temporary file of the
+    // process's own, removed with the object. Not open when the source is not, when it holds
+    // more than maxData bytes of data, or when the copy cannot be made.
+    static std::unique_ptr<RegularFile> privateCopy(RegularFile &source, qint64 maxData);
 
 private:
+    RegularFile() = default;
+
     QString filePath;
     QFile openFile;
     Status openStatus = Status::CannotOpen;
     int error = 0;
     qint64 openSize = -1;
+    // The file behind a private copy where no memory file can be made.
+    std::unique_ptr<QTemporaryFile> temporaryCopy;
 };

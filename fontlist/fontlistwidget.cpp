@@ -1,6 +1,7 @@
 #include "fontlistwidget.h"
 
 #include "fontfolderscanner.h"
+#include "fontitem.h"
 #include "quibron.h"
 #include "settingsstore.h"
 #include "trace.h"
@@ -10,7 +11,12 @@
 #include <QSettings>
 #include <QToolTip>
 
-FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent) {}
+FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent)
+{
+    // Every row is one icon and one line of text in the list's font, so all rows are as high as
+    // the first: the view lays out a fill of any size without asking each row for its size.
+    setUniformItemSizes(true);
+}
 
 FontListWidget::~FontListWidget() = default;
 
@@ -44,9 +50,10 @@ void FontListWidget::fill(const QString &folder)
             text = tr("%1 (cannot be read)").arg(entry.fileName);
         }
 
-        auto *item = new QListWidgetItem(icon, text);
-        item->setData(FontPathRole, entry.path);
-        item->setData(Qt::ToolTipRole, entry.fileName);
+        // The file's name is the end of its path, the native separators being one character
+        // each.
+        auto *item =
+            new FontItem(icon, text, entry.path, entry.path.size() - entry.fileName.size());
         trace(QStringLiteral("data-0"), item->text(), traceKind);
         trace(QStringLiteral("data-1"), item->data(FontPathRole).toString(), traceKind);
         trace(QStringLiteral("data-2"), item->toolTip(), traceKind);

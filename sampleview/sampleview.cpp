@@ -10,7 +10,12 @@
 #include <QPixmap>
 #include <QRect>
 
-SampleView::SampleView(QWidget *parent) : QTextEdit(parent) {}
+SampleView::SampleView(QWidget *parent) : QTextEdit(parent)
+{
+    // The document is never drawn, so its scroll bars would offer to move through nothing.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 SampleView::~SampleView() = default;
 
@@ -24,12 +29,31 @@ QString SampleView::fontPath() const
     return currentFontPath;
 }
 
+void SampleView::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    // The paint draws from the viewport's top-left corner whatever the scroll position; moving
+    // the pixels drawn, as QAbstractScrollArea does, would leave a shifted picture with a strip
+    // painted twice.
+}
+
 void SampleView::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(viewport());
-    const QPixmap picture(imageDir + QStringLiteral("/quib200.png"));
-    painter.drawPixmap(viewport()->width() - picture.width(),
-                       viewport()->height() - picture.height(), picture);
+    // On a screen with more than one device pixel to the logical pixel the mascot drawn at
+    // twice the size keeps its edges sharp; it stands in the same logical place.
+    QPixmap picture;
+    if (viewport()->devicePixelRatioF() > 1.0 &&
+        picture.load(imageDir + QStringLiteral("/quib200@2x.png")))
+        picture.setDevicePixelRatio(2.0);
+    else
+        picture.load(imageDir + QStringLiteral("/quib200.png"));
+    // Between the two sizes (a ratio of 1.5, say) the picture is scaled: smoothly, not by
+    // repeating or dropping pixels.
+    if (!qFuzzyCompare(picture.devicePixelRatio(), viewport()->devicePixelRatioF()))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize pictureSize = picture.deviceIndependentSize().toSize();
+    painter.drawPixmap(viewport()->width() - pictureSize.width(),
+                       viewport()->height() - pictureSize.height(), picture);
     // Every chunk paints with a painter of its own.
     painter.end();
     renderText();
@@ -40,7 +64,9 @@ void SampleView::renderText()
     // Until a font is chosen there is nothing to draw, and nothing to complain about.
     if (currentFontPath.isEmpty())
         return;
-    ChunkRenderer renderer(currentFontPath);
+    // Drawn at the screen's own resolution, so that a scaled screen shows crisp edges rather
+    // than every pixel of the text enlarged.
+    ChunkRenderer renderer(currentFontPath, viewport()->devicePixelRatioF());
     const QStringList chunks = ChunkRenderer::chunksOf(document()->toPlainText());
     for (qsizetype k = 0; k < chunks.size(); ++k)
         renderChunk(renderer, chunks.at(k), int(k) * ChunkRenderer::lineStep);
@@ -58,7 +84,7 @@ void SampleView::renderChunk(ChunkRenderer &renderer, const QString &chunk, int 
     // A palette image is drawn pixel by pixel through its colour table; the same pixels as
     // 32-bit ones are copied onto the viewport row by row. A chunk below the viewport leaves
     // no pixel there and is not converted.
-    const QRect area(QPoint(0, y), rendered.size());
+    const QRect area(QPoint(0, y), rendered.deviceIndependentSize().toSize());
     const QImage pixels = !viewport()->rect().intersects(area)
                               ? rendered
                               : rendered.convertToFormat(rendered.hasAlphaChannel()

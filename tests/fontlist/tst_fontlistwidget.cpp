@@ -19,6 +19,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString dejaVuSans = QStringLiteral("DejaVu Sans->Book");
@@ -127,6 +129,7 @@ private slots:
     void tracesEachListedFile();
     void showsFileNameToolTipAsItIs_data();
     void showsFileNameToolTipAsItIs();
+    void itemsKeepTheirDataWhenCopiedOrChanged();
 };
 
 void TestFontListWidget::initTestCase()
@@ -542,6 +545,32 @@ void TestFontListWidget::showsFileNameToolTipAsItIs()
     QHelpEvent empty(QEvent::ToolTip, below, list.viewport()->mapToGlobal(below));
     QCoreApplication::sendEvent(list.viewport(), &empty);
     QTRY_VERIFY(!QToolTip::isVisible());
+void TestFontListWidget::itemsKeepTheirDataWhenCopiedOrChanged()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+    QListWidgetItem *item = list.item(0);
+    QVERIFY(item);
+    const QString listed = fontRow(folder, QStringLiteral("a.ttf"), dejaVuSans);
+
+    const std::unique_ptr<QListWidgetItem> copy(item->clone());
+    QListWidget other;
+    other.addItem(copy.get());
+    QCOMPARE(rowsOf(other), QStringList(listed));
+    other.takeItem(0);
+
+    // Data set later replaces what the item was made with, and the list hears of it.
+    QSignalSpy changed(&list, &QListWidget::itemChanged);
+    item->setData(Qt::ToolTipRole, QStringLiteral("b.ttf"));
+    QCOMPARE(rowsOf(list), QStringList(row(dejaVuSans, QStringLiteral("b.ttf"),
+                                           folder.nativePathOf(QStringLiteral("a.ttf")), true)));
+    item->setData(FontListWidget::FontPathRole, folder.nativePathOf(QStringLiteral("c.ttf")));
+    QCOMPARE(rowsOf(list), QStringList(row(dejaVuSans, QStringLiteral("b.ttf"),
+                                           folder.nativePathOf(QStringLiteral("c.ttf")), true)));
+    QCOMPARE(changed.count(), 2);
 }
 
 QUIBRON_TEST_MAIN(TestFontListWidget)

@@ -333,9 +333,10 @@ QList<SpecialEntry> specialEntries()
          Drawing::Draws},
         {"name with percent signs", Maker::FontCopy, QStringLiteral("100% %1%2 %s%n.ttf"), true,
          true, Drawing::Draws},
-        // GD takes ";" for a separator between font names; the view refuses such a path.
+        // GD takes ";" for a separator between font names; it is handed a private copy of the
+        // font, whose name holds none.
         {"name with a semicolon", Maker::FontCopy, QStringLiteral("semi;colon.ttf"), true, true,
-         Drawing::Reports},
+         Drawing::Draws},
         {"name with quotes", Maker::Type1Copy, QStringLiteral("it's \"quoted\".pfb"), true, true,
          Drawing::Draws},
         {"name with a backslash and a colon", Maker::FontCopy, QStringLiteral("back\\slash:c.bin"),

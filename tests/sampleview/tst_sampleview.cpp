@@ -15,9 +15,15 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtEndian>
 #include <QtTest>
+
+#include <gd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,6 +117,23 @@ QColor backgroundOf(const SampleView &view)
     return view.viewport()->palette().color(view.viewport()->backgroundRole());
 }
 
+// A copy of the TrueType font with another unitsPerEm in its head table, which scales every glyph
+// by the quotient of the old and the new value. FreeType does not check the table's checksum.
+QByteArray withUnitsPerEm(QByteArray ttf, quint16 unitsPerEm)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(ttf.constData());
+    const int tables = qFromBigEndian<quint16>(bytes + 4);
+    for (int i = 0; i < tables; ++i) {
+        const uchar *entry = bytes + 12 + 16 * i;
+        if (QByteArray(reinterpret_cast<const char *>(entry), 4) == "head") {
+            const quint32 offset = qFromBigEndian<quint32>(entry + 8);
+            qToBigEndian(unitsPerEm, ttf.data() + offset + 18);
+            return ttf;
+        }
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 class TestSampleView : public QObject
@@ -124,7 +147,7 @@ private slots:
     void surrogatePairStaysWhole_data();
     void surrogatePairStaysWhole();
     void unusableFontReportsEveryChunk();
-    void fontPathWithSemicolonIsRefused();
+    void fontPathWithSemicolonDrawsThatFont();
     void fontPathOutsideAscii();
     void noFontChosenDrawsOnlyMascot();
     void mascotInSmallViewport_data();
@@ -134,6 +157,15 @@ private slots:
     void entitiesDrawnAsTyped_data();
     void entitiesDrawnAsTyped();
     void type1Font();
+    void charactersOutsideBmp_data();
+    void charactersOutsideBmp();
+    void scrollingLeavesPicture_data();
+    void scrollingLeavesPicture();
+    void oversizedChunkIsRefused_data();
+    void oversizedChunkIsRefused();
+    void fontFileThatCannotBeDrawn_data();
+    void fontFileThatCannotBeDrawn();
+    void cannotOpenIsGdsOwnText();
 };
 
 void TestSampleView::initTestCase()
@@ -258,23 +290,26 @@ void TestSampleView::unusableFontReportsEveryChunk()
     QCOMPARE(largestDifference(corner, mascotOver(backgroundOf(*view))), 0);
 }
 
-// GD would take the part after the ";" for another font to try.
-void TestSampleView::fontPathWithSemicolonIsRefused()
+// GD would take the part after a ";" in its font argument for another font to try; it is handed
+// the private copy of the font instead, so the font at that path is drawn, and no other.
+void TestSampleView::fontPathWithSemicolonDrawsThatFont()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("a;b")));
     const QString path = folder.filePath(QStringLiteral("a;b/sans.ttf"));
     QVERIFY(QFile::copy(ttfFont, path));
+    const QString text = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ");
 
-    const auto view = shownView(path, QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ"));
+    const auto view = shownView(path, text);
     QVERIFY(view);
     QSignalSpy errors(view.get(), &SampleView::error);
     const QImage image = drawing(*view);
-    QCOMPARE(errors.count(), 3);
-    QVERIFY(!errors.first().first().toString().isEmpty());
-    for (int k = 0; k < 3; ++k)
-        QVERIFY(inkBounds(image, band(image, k)).isEmpty());
+    QCOMPARE(errors.count(), 0);
+    const auto original = shownView(ttfFont, text);
+    QVERIFY(original);
+    QCOMPARE(image, drawing(*original));
+    QVERIFY(!inkBounds(image, band(image, 2)).isEmpty());
 }
 
 void TestSampleView::fontPathOutsideAscii()
@@ -422,6 +457,234 @@ void TestSampleView::type1Font()
     QCOMPARE(errors.count(), 0);
     QVERIFY(!inkBounds(image, band(image, 0)).isEmpty());
     QVERIFY(inkBounds(image, band(image, 1)).isEmpty());
+}
+
+void TestSampleView::charactersOutsideBmp_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("marked");
+
+    const QString mark(QChar::ReplacementCharacter);
+    QTest::newRow("emoji") << QStringLiteral("\U0001F600") << mark;
+    QTest::newRow("mathematical letter, in the font") << QStringLiteral("\U0001D538") << mark;
+    QTest::newRow("among letters, two pairs")
+        << QStringLiteral("A\U0001D538B\U0001F600C")
+        << QStringLiteral("A") + mark + QStringLiteral("B") + mark + QStringLiteral("C");
+    QTest::newRow("lone high surrogate")
+        << QStringLiteral("A") + QChar(0xD83D) + QStringLiteral("B")
+        << QStringLiteral("A") + mark + QStringLiteral("B");
+    QTest::newRow("lone low surrogate")
+        << QStringLiteral("A") + QChar(0xDE00) << QStringLiteral("A") + mark;
+    QTest::newRow("halves swapped") << QString(QChar(0xDE00)) + QChar(0xD83D) << mark + mark;
+}
+
+// A character GD cannot decode is drawn as one replacement mark, never as the Latin-1 letters
+// of its UTF-8 bytes.
+void TestSampleView::charactersOutsideBmp()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, marked);
+
+    const auto view = shownView(ttfFont, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage shown = drawing(*view);
+    view->setPlainText(marked);
+    const QImage withMarks = drawing(*view);
+    view->setPlainText(QString::fromLatin1(text.toUtf8()));
+    const QImage asBytes = drawing(*view);
+
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!inkBounds(shown, band(shown, 0)).isEmpty());
+    // The same bytes reach GD: the same pixels in the grabbed format.
+    QCOMPARE(shown, withMarks);
+    QVERIFY(largestDifference(shown.copy(band(shown, 0)), asBytes.copy(band(asBytes, 0))) > 0);
+}
+
+void TestSampleView::scrollingLeavesPicture_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("wheel") << QStringLiteral("wheel");
+    QTest::newRow("page down") << QStringLiteral("page down");
+    QTest::newRow("arrow down") << QStringLiteral("arrow down");
+}
+
+// The document behind the picture is never shown, so moving through it must neither offer a
+// scroll bar nor shift what the paint drew. The picture is taken from what the screen shows, where
+// a scroll would have moved pixels; a grab of the widget would paint it afresh.
+void TestSampleView::scrollingLeavesPicture()
+{
+    QFETCH(QString, how);
+
+    // Far more lines than the view shows, with a letter of each band in its first chunk.
+    QString text;
+    for (int line = 0; line < 60; ++line)
+        text += QString(9, QLatin1Char('A' + line % 26)) + QLatin1Char('\n');
+    const auto view = shownView(ttfFont, text, QSize(500, 300));
+    QVERIFY(view);
+    view->setReadOnly(true);
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    QCoreApplication::processEvents();
+    QScreen *screen = view->screen();
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        const QPoint corner = view->viewport()->mapToGlobal(QPoint(0, 0));
+        return screen
+            ->grabWindow(0, corner.x(), corner.y(), view->viewport()->width(),
+                         view->viewport()->height())
+            .toImage();
+    };
+    const QImage before = onScreen();
+    QVERIFY(!inkBounds(before.convertToFormat(QImage::Format_RGB32), band(before, 0)).isEmpty());
+
+    if (how == QLatin1String("wheel")) {
+        for (int step = 0; step < 3; ++step) {
+            const QPointF at(100, 100);
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view->viewport(), &wheel);
+        }
+    } else if (how == QLatin1String("page down")) {
+        QTest::keyClick(view.get(), Qt::Key_PageDown);
+        QTest::keyClick(view.get(), Qt::Key_PageDown);
+    } else {
+        for (int step = 0; step < 3; ++step)
+            QTest::keyClick(view.get(), Qt::Key_Down);
+    }
+    const QImage after = onScreen();
+
+    QCOMPARE(after, before);
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+}
+
+void TestSampleView::oversizedChunkIsRefused_data()
+{
+    QTest::addColumn<int>("unitsPerEm");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("drawn");
+
+    // DejaVu Sans has 2048 units per em: 16 makes glyphs 128 times as large (a chunk of ten
+    // letters some 42,000 x 5,000 pixels), 64 makes them 32 times (too large in area only),
+    // 256 eight times, still in bounds.
+    QTest::newRow("16 units, ten letters") << 16 << QStringLiteral("ABCDEFGHIJKLMNOPRSTU") << false;
+    QTest::newRow("16 units, one letter, too high") << 16 << QStringLiteral("A") << false;
+    QTest::newRow("64 units, too large in area") << 64 << QStringLiteral("ABCDEFGHIJ") << false;
+    QTest::newRow("256 units") << 256 << QStringLiteral("AB") << true;
+}
+
+// A chunk larger than any view could show is not drawn and says so, once per chunk; it does not
+// build an image of hundreds of megabytes first.
+void TestSampleView::oversizedChunkIsRefused()
+{
+    QFETCH(int, unitsPerEm);
+    QFETCH(QString, text);
+    QFETCH(bool, drawn);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("scaled.ttf"));
+    const QByteArray scaled = withUnitsPerEm(readFile(ttfFont), quint16(unitsPerEm));
+    QVERIFY(!scaled.isEmpty());
+    QVERIFY(writeFile(path, scaled));
+
+    const auto view = shownView(path, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    const qsizetype chunks = ChunkRenderer::chunksOf(text).size();
+    if (drawn) {
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!inkBounds(image, band(image, 0)).isEmpty());
+        return;
+    }
+    QCOMPARE(errors.count(), chunks);
+    for (const QList<QVariant> &emitted : std::as_const(errors))
+        QCOMPARE(emitted.first().toString(), QStringLiteral("The sample is too large to draw."));
+    QImage outside = image;
+    QPainter(&outside).fillRect(
+        QRect(QPoint(image.width() - mascotSize.width(), image.height() - mascotSize.height()),
+              mascotSize),
+        Qt::white);
+    QVERIFY(inkBounds(outside, outside.rect()).isEmpty());
+}
+
+void TestSampleView::fontFileThatCannotBeDrawn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    const QString notRegular =
+        QStringLiteral("The font file %1 cannot be drawn: it is not a regular file.");
+    const QString gdCannotOpen = QString::fromLatin1(ChunkRenderer::gdCannotOpenFont);
+    QTest::newRow("file that vanished") << QStringLiteral("vanished") << gdCannotOpen;
+    QTest::newRow("folder") << QStringLiteral("folder") << notRegular;
+#ifdef Q_OS_UNIX
+    QTest::newRow("named pipe") << QStringLiteral("pipe") << notRegular;
+    QTest::newRow("link to a device") << QStringLiteral("device") << notRegular;
+    QTest::newRow("dangling link") << QStringLiteral("dangling") << gdCannotOpen;
+#endif
+    QTest::newRow("sparse 4 GiB behind a Type 1 header")
+        << QStringLiteral("huge type 1")
+        << QStringLiteral("The font file %1 cannot be drawn: it is larger than any Type 1 font.");
+}
+
+// What stands at the font's path is no font to draw: every chunk says why, in the program's
+// words for what it found, or in GD's for a file that cannot be opened at all.
+void TestSampleView::fontFileThatCannotBeDrawn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.pfa"));
+    if (kind == QLatin1String("vanished")) {
+        QVERIFY(QFile::copy(ttfFont, path));
+        QVERIFY(QFile::remove(path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("font.pfa")));
+    } else if (kind == QLatin1String("pipe")) {
+        QVERIFY(makeFifo(path));
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.pfa")), path));
+    } else {
+        // The size costs no disk: all but the header is a hole.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("%!PS-AdobeFont-1.0: Foo 001\n") > 0);
+        QVERIFY(file.resize(qint64(4) << 30));
+    }
+
+    const QString text = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ");
+    const auto view = shownView(path, text);
+    QVERIFY(view);
+    QSignalSpy errors(view.get(), &SampleView::error);
+    const QImage image = drawing(*view);
+    QCOMPARE(errors.count(), ChunkRenderer::chunksOf(text).size());
+    for (const QList<QVariant> &emitted : std::as_const(errors))
+        QCOMPARE(emitted.first().toString(), message.arg(path));
+    QVERIFY(inkBounds(image, band(image, 0)).isEmpty());
+}
+
+// The program's copy of GD's message is GD's own, word for word.
+void TestSampleView::cannotOpenIsGdsOwnText()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("missing.ttf")));
+    QByteArray text("A");
+    int brect[8] = {};
+    const char *message = gdImageStringFT(nullptr, brect, 0, missing.data(),
+                                          ChunkRenderer::pointSize, 0.0, 0, 0, text.data());
+    gdFontCacheShutdown();
+    QVERIFY(message);
+    QCOMPARE(QByteArray(message), QByteArray(ChunkRenderer::gdCannotOpenFont));
 }
 
 QUIBRON_TEST_MAIN(TestSampleView)
