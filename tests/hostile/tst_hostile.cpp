@@ -448,9 +448,7 @@ void TestHostile::initTestCase()
 
 void TestHostile::init()
 {
-    const QByteArray tag =
-        QTest::currentDataTag() ? QByteArray(QTest::currentDataTag()) : QByteArray();
-    watchdog.arm(QByteArray(QTest::currentTestFunction()) + (tag.isEmpty() ? "" : ":" + tag));
+    watchdog.armForCurrentTest();
 }
 
 void TestHostile::cleanup()

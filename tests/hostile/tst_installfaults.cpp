@@ -83,7 +83,7 @@ void TestInstallFaults::initTestCase()
 void TestInstallFaults::init()
 {
     QSettings().clear();
-    watchdog.arm(QByteArray(QTest::currentTestFunction()) + ':' + QTest::currentDataTag());
+    watchdog.armForCurrentTest();
 }
 
 void TestInstallFaults::cleanup()

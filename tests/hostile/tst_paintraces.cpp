@@ -88,9 +88,7 @@ void TestPaintRaces::initTestCase()
 
 void TestPaintRaces::init()
 {
-    const QByteArray tag =
-        QTest::currentDataTag() ? QByteArray(QTest::currentDataTag()) : QByteArray();
-    watchdog.arm(QByteArray(QTest::currentTestFunction()) + (tag.isEmpty() ? "" : ":" + tag));
+    watchdog.armForCurrentTest();
 }
 
 void TestPaintRaces::cleanup()

@@ -139,7 +139,7 @@ void TestRaces::initTestCase()
 void TestRaces::init()
 {
     QSettings().clear();
-    watchdog.arm(QByteArray(QTest::currentTestFunction()) + ':' + QTest::currentDataTag());
+    watchdog.armForCurrentTest();
 }
 
 void TestRaces::cleanup()

@@ -89,8 +89,7 @@ private:
 
 void TestRegularFile::init()
 {
-    watchdog.arm(QTest::currentTestFunction() + QByteArray(" ") +
-                 (QTest::currentDataTag() ? QTest::currentDataTag() : ""));
+    watchdog.armForCurrentTest();
 }
 
 void TestRegularFile::cleanup()

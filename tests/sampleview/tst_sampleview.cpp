@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "imagecompare.h"
 #include "sampleview.h"
 #include "testhome.h"
 
@@ -80,23 +81,6 @@ QRect inkBounds(const QImage &image, const QRect &area)
 QRect band(const QImage &image, int k)
 {
     return QRect(0, k * bandHeight, image.width() - mascotSize.width(), bandHeight);
-}
-
-// The largest difference of one colour channel between two images of the same size.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
 }
 
 // The mascot at its natural size over the viewport's background, blended the way the view's

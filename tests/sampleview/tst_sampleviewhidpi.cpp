@@ -1,5 +1,6 @@
 #include "chunkrenderer.h"
 #include "fixtures.h"
+#include "imagecompare.h"
 #include "quibron.h"
 #include "sampleview.h"
 #include "testhome.h"
@@ -39,23 +40,6 @@ QRect inkBounds(const QImage &image)
         }
     }
     return bounds;
-}
-
-// The largest difference of one colour channel between two images of the same size.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
 }
 
 // Device pixels, whatever ratio the image carries.

@@ -1,5 +1,7 @@
 #include "watchdog.h"
 
+#include <QTest>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +29,12 @@ void Watchdog::arm(const QByteArray &what)
         armed = true;
     }
     wake.notify_one();
+}
+
+void Watchdog::armForCurrentTest()
+{
+    const char *tag = QTest::currentDataTag();
+    arm(QByteArray(QTest::currentTestFunction()) + (tag && *tag ? ':' + QByteArray(tag) : ""));
 }
 
 void Watchdog::disarm()

@@ -20,6 +20,8 @@ public:
 
     // Starts the allowance for the named case; a case still armed when it runs out ends the run.
     void arm(const QByteArray &what);
+    // The same for the test function that runs now, named with its data tag.
+    void armForCurrentTest();
     void disarm();
 
 private:

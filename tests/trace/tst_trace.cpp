@@ -131,8 +131,7 @@ void TraceTest::initTestCase()
 
 void TraceTest::init()
 {
-    watchdog.arm(QTest::currentTestFunction() + QByteArray(" ") +
-                 (QTest::currentDataTag() ? QTest::currentDataTag() : ""));
+    watchdog.armForCurrentTest();
 }
 
 void TraceTest::cleanup()
