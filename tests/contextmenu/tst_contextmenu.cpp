@@ -95,6 +95,19 @@ protected:
     }
 };
 
+// Two installed fonts (a.ttf, c.pfb) and two in the chosen folder (b.ttf, d.pfb), the window
+// shown and active.
+bool showTwoFontsInEachList(InstallFixture &f)
+{
+    if (!f.isValid() || !copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))) ||
+        !copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))) ||
+        !copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))) ||
+        !copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))))
+        return false;
+    f.open(f.source());
+    return f.showAndActivate();
+}
+
 bool menuAndActionsGone(const MenuVisit &visit)
 {
     if (visit.menu)
@@ -228,13 +241,7 @@ void TestContextMenu::contextMenuEntryRunsItsSlot()
     QFETCH(bool, install);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
-    f.open(f.source());
-    QVERIFY(f.showAndActivate());
+    QVERIFY(showTwoFontsInEachList(f));
 
     FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
     FontListWidget *other = install ? f.ui().listWidget : f.ui().customListWidget;
@@ -359,13 +366,7 @@ void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey()
     QFETCH(bool, install);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
-    f.open(f.source());
-    QVERIFY(f.showAndActivate());
+    QVERIFY(showTwoFontsInEachList(f));
     FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
     list->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(1);
