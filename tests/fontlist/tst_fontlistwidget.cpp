@@ -545,6 +545,8 @@ void TestFontListWidget::showsFileNameToolTipAsItIs()
     QHelpEvent empty(QEvent::ToolTip, below, list.viewport()->mapToGlobal(below));
     QCoreApplication::sendEvent(list.viewport(), &empty);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
 void TestFontListWidget::itemsKeepTheirDataWhenCopiedOrChanged()
 {
     FontFolder folder;
