@@ -10,8 +10,8 @@ public:
     FontFileLimits() = delete;
 
     // The largest Type 1 font that is read or drawn. Real ones stay far below it (a Type 1
-    // font holds no more than a few thousand glyphs; the largest of the URW and TeX fonts on
-    // Debian is about 170 KB), while a sparse file of gigabytes behind a Type 1 header would
+    // font holds no more than a few thousand glyphs; the largest of the URW base 35 fonts that
+    // Debian ships is 166 KB), while a sparse file of gigabytes behind a Type 1 header would
     // be read and parsed whole, by FreeType at every open and by GD at every paint.
     static constexpr qint64 maxType1Size = qint64(16) * 1024 * 1024;
 
