@@ -16,7 +16,6 @@
 #include <QErrorMessage>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -30,10 +30,10 @@ const QString lastFolderKey = QStringLiteral("FileSelector/LastFolder");
 
 // A scratch folder, optionally below a subfolder of the given name, that a test fills with copies
 // of real font files, broken files and subfolders.
-class FontFolder
+class ScratchFontFolder
 {
 public:
-    explicit FontFolder(const QString &subfolder = QString())
+    explicit ScratchFontFolder(const QString &subfolder = QString())
         : folder(subfolder.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + subfolder)
     {
         QDir().mkpath(folder);
@@ -85,12 +85,12 @@ QStringList rowsOf(const QListWidget &list)
     return rows;
 }
 
-QString fontRow(const FontFolder &folder, const QString &name, const QString &text)
+QString fontRow(const ScratchFontFolder &folder, const QString &name, const QString &text)
 {
     return row(text, name, folder.nativePathOf(name), true);
 }
 
-QString unreadableRow(const FontFolder &folder, const QString &name)
+QString unreadableRow(const ScratchFontFolder &folder, const QString &name)
 {
     return fontRow(folder, name, name + QStringLiteral(" (cannot be read)"));
 }
@@ -145,7 +145,7 @@ void TestFontListWidget::init()
 
 void TestFontListWidget::listsFontFilesInNameOrder()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     QVERIFY(folder.addFont(QStringLiteral("B.TTF")));
@@ -201,7 +201,7 @@ void TestFontListWidget::acceptsExactSuffixesOnly()
     QFETCH(QString, source);
     QFETCH(QString, text);
 
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(source.isEmpty() ? folder.addFolder(name) : folder.addFont(name, source));
 
@@ -216,7 +216,7 @@ void TestFontListWidget::acceptsExactSuffixesOnly()
 
 void TestFontListWidget::listsFoldersFirst()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     QVERIFY(folder.addFolder(QStringLiteral("zz.ttf")));
@@ -243,7 +243,7 @@ void TestFontListWidget::showsPlaceholderWithoutFonts()
 {
     QFETCH(QString, setup);
 
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QString filled = folder.path();
     if (setup == QLatin1String("missing")) {
@@ -272,7 +272,7 @@ void TestFontListWidget::showsPlaceholderWithoutFonts()
 
 void TestFontListWidget::joinsFolderEndingInSeparatorWithOneSeparator()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
 
@@ -304,11 +304,11 @@ void TestFontListWidget::secondFillKeepsNothingOfFirst()
     QFETCH(QStringList, second);
     QFETCH(bool, sameFolder);
 
-    FontFolder firstFolder;
-    FontFolder secondFolder;
+    ScratchFontFolder firstFolder;
+    ScratchFontFolder secondFolder;
     QVERIFY(firstFolder.isValid());
     QVERIFY(secondFolder.isValid());
-    const auto fillFolder = [](const FontFolder &folder, const QStringList &names) {
+    const auto fillFolder = [](const ScratchFontFolder &folder, const QStringList &names) {
         if (names == QStringList{QStringLiteral("missing")})
             return folder.path() + QStringLiteral("/missing");
         for (const QString &name : names) {
@@ -328,7 +328,7 @@ void TestFontListWidget::secondFillKeepsNothingOfFirst()
     list.fill(firstPath);
     QCOMPARE(list.count(), qMax(1, int(first.size())));
 
-    const FontFolder &target = sameFolder ? firstFolder : secondFolder;
+    const ScratchFontFolder &target = sameFolder ? firstFolder : secondFolder;
     if (sameFolder) {
         for (const QString &name : first) {
             if (!second.contains(name))
@@ -347,7 +347,7 @@ void TestFontListWidget::secondFillKeepsNothingOfFirst()
 
 void TestFontListWidget::leavesNoCurrentItem()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     QVERIFY(folder.addFont(QStringLiteral("b.ttf")));
@@ -382,7 +382,7 @@ void TestFontListWidget::opensFontsUnderNonLatin1Paths()
     QFETCH(QString, subfolder);
     QFETCH(QString, name);
 
-    FontFolder folder(subfolder);
+    ScratchFontFolder folder(subfolder);
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(name));
     QVERIFY(folder.addFont(QStringLiteral("a.pfb"), QStringLiteral(QUIBRON_TEST_FONT_PFB)));
@@ -414,7 +414,7 @@ void TestFontListWidget::listsUnreadableFilesWithMarker()
 {
     QFETCH(QByteArray, content);
 
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addBytes(QStringLiteral("broken.ttf"), content));
     QVERIFY(folder.addFont(QStringLiteral("c.ttf")));
@@ -444,7 +444,7 @@ void TestFontListWidget::remembersEveryFilledFolder()
     QFETCH(QString, subpath);
     QFETCH(bool, emptyString);
 
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     const QString filled = emptyString ? QString() : folder.path() + subpath;
@@ -458,7 +458,7 @@ void TestFontListWidget::remembersEveryFilledFolder()
 
 void TestFontListWidget::tracesEachListedFile()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     QVERIFY(folder.addBytes(QStringLiteral("b.ttf"), "not a font"));
@@ -513,7 +513,7 @@ void TestFontListWidget::showsFileNameToolTipAsItIs()
 {
     QFETCH(QString, name);
 
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(name));
     FontListWidget list;
@@ -549,7 +549,7 @@ void TestFontListWidget::showsFileNameToolTipAsItIs()
 
 void TestFontListWidget::itemsKeepTheirDataWhenCopiedOrChanged()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     FontListWidget list(nullptr);
