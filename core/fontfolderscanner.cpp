@@ -7,9 +7,14 @@
 #include "regularfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,26 +51,41 @@ QString FontFolderScanner::joinPath(const QString &folder, const QString &fileNa
 
 QList<FontEntry> FontFolderScanner::scan(const QString &folder) const
 {
-    if (!*library)
-        return {};
     // An empty folder string would list the current directory; it names no folder at all.
-    const QFileInfoList listing =
-        folder.isEmpty()
-            ? QFileInfoList()
-            : QDir(folder).entryInfoList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
+    if (!*library || folder.isEmpty())
+        return {};
     const QStringList suffixes = acceptedSuffixes();
 
-    QList<FontEntry> entries;
-    for (const QFileInfo &info : listing) {
-        FontEntry entry;
-        entry.fileName = info.fileName();
-        const QStringView suffix = suffixOf(entry.fileName);
-        if (suffix.isEmpty() || !suffixes.contains(suffix))
-            continue;
+    // The listing QDir::entryList would give (AllEntries; folders first, then by name, compared
+    // case-sensitively), made from the names alone: only the entries with an accepted suffix
+    // are kept and sorted, and no file information outlives the step that reads it.
+    struct Listed
+    {
+        QString name;
+        bool isDir;
+    };
+    std::vector<Listed> listed;
+    QDirIterator iterator(QDir(folder).path(), QDir::AllEntries);
+    while (iterator.hasNext()) {
+        const QFileInfo info = iterator.nextFileInfo();
+        QString name = info.fileName();
+        const QStringView suffix = suffixOf(name);
+        if (!suffix.isEmpty() && suffixes.contains(suffix))
+            listed.push_back({std::move(name), info.isDir()});
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.isDir != b.isDir ? a.isDir : a.name < b.name;
+    });
 
-        entry.path = joinPath(folder, entry.fileName);
+    const QString prefix = joinPath(folder, QString());
+    QList<FontEntry> entries;
+    entries.reserve(qsizetype(listed.size()));
+    for (Listed &file : listed) {
+        FontEntry entry;
+        entry.path = prefix + QDir::toNativeSeparators(file.name);
+        entry.fileName = std::move(file.name);
         readFaceNames(entry);
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
     return entries;
 }

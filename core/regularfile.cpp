@@ -74,19 +74,31 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
         return;
     }
     const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 ||
-        !openFile.open(fd, qtMode(mode), QFileDevice::AutoCloseHandle)) {
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
         error = errno;
         ::close(fd);
         return;
     }
+    descriptor = fd;
+    descriptorMode = mode;
     openSize = info.st_size;
     openStatus = Status::Open;
 }
 
+QFile &RegularFile::file()
+{
+    if (!openFile) {
+        openFile = std::make_unique<QFile>();
+        // The descriptor stays this object's, closed by the destructor after the QFile.
+        if (isOpen())
+            openFile->open(descriptor, qtMode(descriptorMode), QFileDevice::DontCloseHandle);
+    }
+    return *openFile;
+}
+
 int RegularFile::handle() const
 {
-    return isOpen() ? openFile.handle() : -1;
+    return isOpen() ? descriptor : -1;
 }
 
 qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
@@ -96,7 +108,7 @@ qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
     qint64 done = 0;
     while (done < length) {
         const ssize_t got =
-            ::pread(openFile.handle(), buffer + done, size_t(length - done), off_t(offset + done));
+            ::pread(descriptor, buffer + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -152,7 +164,7 @@ qint64 RegularFile::dataSize()
     if (!isOpen())
         return -1;
     qint64 data = 0;
-    for (const auto &[start, end] : dataExtents(openFile.handle(), openSize))
+    for (const auto &[start, end] : dataExtents(descriptor, openSize))
         data += end - start;
     return data;
 }
@@ -246,23 +258,30 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
         openStatus = Status::NotRegular;
         return;
     }
-    openFile.setFileName(path);
-    if (!openFile.open(qtMode(mode)))
+    openFile = std::make_unique<QFile>(path);
+    if (!openFile->open(qtMode(mode)))
         return;
-    openSize = openFile.size();
+    openSize = openFile->size();
     openStatus = Status::Open;
+}
+
+QFile &RegularFile::file()
+{
+    if (!openFile)
+        openFile = std::make_unique<QFile>();
+    return *openFile;
 }
 
 int RegularFile::handle() const
 {
-    return isOpen() ? openFile.handle() : -1;
+    return isOpen() ? openFile->handle() : -1;
 }
 
 qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
 {
-    if (!isOpen() || offset < 0 || length < 0 || !openFile.seek(offset))
+    if (!isOpen() || offset < 0 || length < 0 || !openFile->seek(offset))
         return -1;
-    return openFile.read(buffer, length);
+    return openFile->read(buffer, length);
 }
 
 qint64 RegularFile::dataSize()
@@ -281,10 +300,7 @@ std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint6
     bool unavailable = false;
     const int fd = memoryCopy(source.handle(), source.size(), maxData, unavailable);
     if (fd >= 0) {
-        if (!copy->openFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return copy;
-        }
+        copy->descriptor = fd;
         copy->filePath = QStringLiteral("/proc/self/fd/%1").arg(fd);
         copy->openSize = source.size();
         copy->openStatus = Status::Open;
@@ -313,11 +329,16 @@ std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint6
     }
     if (!temporary->flush())
         return copy;
-    copy->openFile.setFileName(temporary->fileName());
-    if (!copy->openFile.open(QIODevice::ReadOnly))
+    copy->openFile = std::make_unique<QFile>(temporary->fileName());
+    if (!copy->openFile->open(QIODevice::ReadOnly))
         return copy;
+#ifdef Q_OS_UNIX
+    // Read through the QFile's descriptor, which the QFile closes.
+    copy->descriptor = copy->openFile->handle();
+    copy->ownsDescriptor = false;
+#endif
     copy->filePath = temporary->fileName();
-    copy->openSize = copy->openFile.size();
+    copy->openSize = copy->openFile->size();
     copy->temporaryCopy = std::move(temporary);
     copy->openStatus = Status::Open;
     return copy;
@@ -326,7 +347,12 @@ std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint6
 RegularFile::~RegularFile()
 {
     // Closed before a temporary copy is removed: some systems keep an open file from removal.
-    openFile.close();
+    // A QFile made on this object's descriptor leaves it open, and flushes before it goes.
+    openFile.reset();
+#ifdef Q_OS_UNIX
+    if (descriptor >= 0 && ownsDescriptor)
+        ::close(descriptor);
+#endif
 }
 
 QString RegularFile::errorString() const
@@ -341,5 +367,5 @@ QString RegularFile::errorString() const
     }
     if (error != 0)
         return qt_error_string(error);
-    return openFile.errorString();
+    return openFile ? openFile->errorString() : QString();
 }

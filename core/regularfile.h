@@ -49,7 +49,7 @@ public:
     // The size when the file was opened; -1 when it is not open.
     qint64 size() const { return openSize; }
     // The open file (read only, or write only appending); not open when the file is not.
-    QFile &file() { return openFile; }
+    QFile &file();
     // The descriptor for a C library that reads from one; -1 when the file is not open.
     int handle() const;
     // Reads up to length bytes from offset, as a FreeType stream asks: the number read, 0 at the
@@ -72,7 +72,16 @@ private:
     RegularFile() = default;
 
     QString filePath;
-    QFile openFile;
+    // The open file as a QFile. Where the system's own calls open the file, it is made only when
+    // file() is first asked for: most opens are read through readAt alone (every file of a
+    // folder scan), and a QFile on a descriptor costs an object and two system calls of its own.
+    std::unique_ptr<QFile> openFile;
+#ifdef Q_OS_UNIX
+    // The open descriptor, closed by the destructor unless openFile opened it by name.
+    int descriptor = -1;
+    bool ownsDescriptor = true;
+    Mode descriptorMode = Mode::Read;
+#endif
     Status openStatus = Status::CannotOpen;
     int error = 0;
     qint64 openSize = -1;

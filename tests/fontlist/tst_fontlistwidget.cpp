@@ -6,6 +6,7 @@
 #include "freetypelibrary.h"
 #include "listrows.h"
 #include "quibron.h"
+#include "testfiles.h"
 #include "tracecapture.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ private slots:
     void acceptsExactSuffixesOnly_data();
     void acceptsExactSuffixesOnly();
     void listsFoldersFirst();
+    void listsInTheOrderOfTheFolderListing();
     void showsPlaceholderWithoutFonts_data();
     void showsPlaceholderWithoutFonts();
     void joinsFolderEndingInSeparatorWithOneSeparator();
@@ -228,6 +230,45 @@ void TestFontListWidget::listsFoldersFirst()
     QCOMPARE(rowsOf(list), QStringList({unreadableRow(folder, QStringLiteral("zz.ttf")),
                                         fontRow(folder, QStringLiteral("B.ttf"), dejaVuSans),
                                         fontRow(folder, QStringLiteral("a.ttf"), dejaVuSans)}));
+}
+
+// The entries of QDir::entryList with AllEntries, folders first and then by name: links count as
+// what they point to, names compare by their UTF-16 code units, and what Qt counts as hidden or
+// system (a dangling link, a FIFO) is left out.
+void TestFontListWidget::listsInTheOrderOfTheFolderListing()
+{
+    FontFolder folder;
+    QVERIFY(folder.isValid());
+    for (const char *name : {"a.ttf", "Z.ttf", "_.ttf", "1.ttf", "\u00e9.ttf", ".hidden.ttf"})
+        QVERIFY(folder.addFont(QString::fromUtf8(name)));
+    QVERIFY(folder.addFolder(QStringLiteral("m.ttf")));
+    QStringList expected{QStringLiteral("m.ttf"), QStringLiteral("1.ttf"),
+                         QStringLiteral("Z.ttf"), QStringLiteral("_.ttf"),
+                         QStringLiteral("a.ttf"), QStringLiteral("\u00e9.ttf")};
+#ifdef Q_OS_UNIX
+    const QString base = folder.path() + QLatin1Char('/');
+    QVERIFY(QFile::link(base + QStringLiteral("m.ttf"), base + QStringLiteral("k.ttf")));
+    QVERIFY(QFile::link(base + QStringLiteral("a.ttf"), base + QStringLiteral("l.ttf")));
+    QVERIFY(QFile::link(base + QStringLiteral("gone"), base + QStringLiteral("x.ttf")));
+    QVERIFY(makeFifo(base + QStringLiteral("p.ttf")));
+    QVERIFY(QFile::link(base + QStringLiteral("p.ttf"), base + QStringLiteral("q.ttf")));
+    expected =
+        QStringList{QStringLiteral("k.ttf"), QStringLiteral("m.ttf"), QStringLiteral("1.ttf"),
+                    QStringLiteral("Z.ttf"), QStringLiteral("_.ttf"), QStringLiteral("a.ttf"),
+                    QStringLiteral("l.ttf"), QStringLiteral("q.ttf"), QStringLiteral("\u00e9.ttf")};
+#endif
+
+    FontListWidget list(nullptr);
+    list.fill(folder.path());
+
+    QStringList listed;
+    for (int i = 0; i < list.count(); ++i)
+        listed << list.item(i)->toolTip();
+    QCOMPARE(listed, expected);
+    QStringList qtListing =
+        QDir(folder.path()).entryList(QDir::AllEntries, QDir::DirsFirst | QDir::Name);
+    qtListing.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".ttf")); });
+    QCOMPARE(listed, qtListing);
 }
 
 void TestFontListWidget::showsPlaceholderWithoutFonts_data()

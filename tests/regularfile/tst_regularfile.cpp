@@ -16,6 +16,10 @@
 #include <memory>
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#endif
+
 namespace {
 
 // What lies at the path that is opened.
@@ -80,6 +84,8 @@ private slots:
     void open_data();
     void open();
     void readAt();
+    void closesWithTheObject_data();
+    void closesWithTheObject();
     void swappedForAFifoWhileOpened();
 
 private:
@@ -203,6 +209,60 @@ void TestRegularFile::readAt()
 
     RegularFile missing(dir.filePath(QStringLiteral("missing")), RegularFile::Mode::Read);
     QCOMPARE(missing.readAt(0, buffer, 1), qint64(-1));
+}
+
+void TestRegularFile::closesWithTheObject_data()
+{
+    QTest::addColumn<RegularFile::Mode>("mode");
+    QTest::addColumn<bool>("throughFile");
+    QTest::addColumn<bool>("copy");
+
+    QTest::newRow("read through readAt") << RegularFile::Mode::Read << false << false;
+    QTest::newRow("read through file()") << RegularFile::Mode::Read << true << false;
+    QTest::newRow("append through file()") << RegularFile::Mode::AppendOrCreate << true << false;
+    QTest::newRow("private copy through readAt") << RegularFile::Mode::Read << false << true;
+    QTest::newRow("private copy through file()") << RegularFile::Mode::Read << true << true;
+}
+
+// The descriptor is closed once, when the object goes, whether or not file() was asked for, and
+// what was written through file() reaches the file before it closes.
+void TestRegularFile::closesWithTheObject()
+{
+    QFETCH(RegularFile::Mode, mode);
+    QFETCH(bool, throughFile);
+    QFETCH(bool, copy);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = makeEntry(QDir(dir.path()), Entry::RegularFile);
+    int handle = -1;
+    {
+        auto source = std::make_unique<RegularFile>(path, mode);
+        QVERIFY(source->isOpen());
+        std::unique_ptr<RegularFile> file =
+            copy ? RegularFile::privateCopy(*source, 1 << 20) : std::move(source);
+        QVERIFY(file->isOpen());
+        handle = file->handle();
+        QVERIFY(handle >= 0);
+        char first[7] = {};
+        QCOMPARE(file->readAt(0, first, sizeof first), mode == RegularFile::Mode::Read ? 7 : -1);
+        if (throughFile && mode == RegularFile::Mode::Read) {
+            // The same open file; a read through it after readAt seeks first.
+            QCOMPARE(file->file().handle(), handle);
+            QVERIFY(file->file().seek(0));
+            QCOMPARE(file->file().readAll(), content);
+        } else if (throughFile) {
+            // Left in the QFile's buffer: the object's end must write it.
+            QCOMPARE(file->file().write("appended\n"), qint64(9));
+        }
+    }
+    QCOMPARE(readFile(path),
+             mode == RegularFile::Mode::Read ? content : content + QByteArray("appended\n"));
+#ifdef Q_OS_UNIX
+    errno = 0;
+    QCOMPARE(::fcntl(handle, F_GETFD), -1);
+    QCOMPARE(errno, EBADF);
+#endif
 }
 
 // Another program renames a pipe and a regular file over the path in turn while it is opened:
