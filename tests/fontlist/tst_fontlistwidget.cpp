@@ -237,7 +237,7 @@ void TestFontListWidget::listsFoldersFirst()
 // system (a dangling link, a FIFO) is left out.
 void TestFontListWidget::listsInTheOrderOfTheFolderListing()
 {
-    FontFolder folder;
+    ScratchFontFolder folder;
     QVERIFY(folder.isValid());
     for (const char *name : {"a.ttf", "Z.ttf", "_.ttf", "1.ttf", "\u00e9.ttf", ".hidden.ttf"})
         QVERIFY(folder.addFont(QString::fromUtf8(name)));
