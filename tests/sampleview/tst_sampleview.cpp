@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "imagecompare.h"
+#include "shownsampleview.h"
 #include "sampleview.h"
 #include "testhome.h"
 
@@ -36,21 +37,6 @@ namespace {
 constexpr int bandHeight = 70;
 const QSize mascotSize(200, 230);
 const QString ttfFont = QStringLiteral(QUIBRON_TEST_FONT_TTF);
-
-// A view on screen with its text set and every paint caused by showing it already done.
-std::unique_ptr<SampleView> shownView(const QString &fontPath, const QString &text,
-                                      const QSize &size = QSize(800, 600))
-{
-    auto view = std::make_unique<SampleView>();
-    view->resize(size);
-    view->setFontPath(fontPath);
-    view->setPlainText(text);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    QCoreApplication::processEvents();
-    return view;
-}
 
 // One paint of the viewport, drawn into an image.
 QImage drawing(SampleView &view)

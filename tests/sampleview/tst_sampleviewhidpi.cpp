@@ -1,6 +1,7 @@
 #include "chunkrenderer.h"
 #include "fixtures.h"
 #include "imagecompare.h"
+#include "shownsampleview.h"
 #include "quibron.h"
 #include "sampleview.h"
 #include "testhome.h"
@@ -48,19 +49,6 @@ QImage devicePixels(const QImage &image)
     QImage pixels = image.convertToFormat(QImage::Format_RGB32);
     pixels.setDevicePixelRatio(1.0);
     return pixels;
-}
-
-std::unique_ptr<SampleView> shownView(const QString &fontPath, const QString &text)
-{
-    auto view = std::make_unique<SampleView>();
-    view->resize(800, 600);
-    view->setFontPath(fontPath);
-    view->setPlainText(text);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    QCoreApplication::processEvents();
-    return view;
 }
 
 // Blending the mascot's edges into a pixmap or into an image may round differently.
