@@ -18,7 +18,7 @@ enum class Entry
     Font,
     Folder,
     Fifo,
-    LinkToDevZero,
+    LinkToFifo,
     DanglingLink,
 };
 
@@ -35,12 +35,15 @@ bool make(Entry entry, const QString &path)
     case Entry::Fifo:
         return makeFifo(path);
 #ifdef Q_OS_UNIX
-    case Entry::LinkToDevZero:
-        return QFile::link(QStringLiteral("/dev/zero"), path);
+    // A link to a pipe of the test's own: nothing is ever written through it, but a link to a
+    // device here would be copied without end if the check were lost.
+    case Entry::LinkToFifo:
+        return makeFifo(path + QStringLiteral(".fifo")) &&
+               QFile::link(path + QStringLiteral(".fifo"), path);
     case Entry::DanglingLink:
         return QFile::link(path + QStringLiteral(".gone"), path);
 #else
-    case Entry::LinkToDevZero:
+    case Entry::LinkToFifo:
     case Entry::DanglingLink:
         return false;
 #endif
@@ -126,11 +129,11 @@ void TestFontFileCopy::failureNamesTheReasonAndLeavesNothing_data()
         << int(Entry::Nothing) << int(Entry::Nothing) << true << noInput;
     QTest::newRow("source is a folder")
         << int(Entry::Folder) << int(Entry::Nothing) << true << noInput;
-    // A pipe would hold the copy until a writer came, a device feed it without end.
+    // A pipe would hold the copy until a writer came.
     QTest::newRow("source is a FIFO")
         << int(Entry::Fifo) << int(Entry::Nothing) << true << notRegular;
-    QTest::newRow("source is a link to /dev/zero")
-        << int(Entry::LinkToDevZero) << int(Entry::Nothing) << true << notRegular;
+    QTest::newRow("source is a link to a FIFO")
+        << int(Entry::LinkToFifo) << int(Entry::Nothing) << true << notRegular;
 }
 
 void TestFontFileCopy::failureNamesTheReasonAndLeavesNothing()

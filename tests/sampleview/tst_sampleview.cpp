@@ -594,7 +594,7 @@ void TestSampleView::fontFileThatCannotBeDrawn_data()
     QTest::newRow("folder") << QStringLiteral("folder") << notRegular;
 #ifdef Q_OS_UNIX
     QTest::newRow("named pipe") << QStringLiteral("pipe") << notRegular;
-    QTest::newRow("link to a device") << QStringLiteral("device") << notRegular;
+    QTest::newRow("link to a named pipe") << QStringLiteral("linked pipe") << notRegular;
     QTest::newRow("dangling link") << QStringLiteral("dangling") << gdCannotOpen;
 #endif
     QTest::newRow("sparse 4 GiB behind a Type 1 header")
@@ -619,8 +619,10 @@ void TestSampleView::fontFileThatCannotBeDrawn()
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("font.pfa")));
     } else if (kind == QLatin1String("pipe")) {
         QVERIFY(makeFifo(path));
-    } else if (kind == QLatin1String("device")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("linked pipe")) {
+        const QString pipe = folder.filePath(QStringLiteral("pipe"));
+        QVERIFY(makeFifo(pipe));
+        QVERIFY(QFile::link(pipe, path));
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.pfa")), path));
     } else {
