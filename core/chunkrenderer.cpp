@@ -59,11 +59,8 @@ void ChunkRenderer::prepareFont()
     case RegularFile::Status::Open:
         break;
     }
-    QByteArray firstBytes(FontFileLimits::type1SignatureLength, '\0');
-    firstBytes.truncate(
-        std::max<qsizetype>(0, source.readAt(0, firstBytes.data(), firstBytes.size())));
     // GD reads a Type 1 font whole at every chunk, however large it claims to be.
-    if (FontFileLimits::isOversizedType1(firstBytes, source.size())) {
+    if (FontFileLimits::isOversizedType1(source)) {
         fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
                         .arg(fontPath);
         return;

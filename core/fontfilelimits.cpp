@@ -1,5 +1,9 @@
 #include "fontfilelimits.h"
 
+#include "regularfile.h"
+
+#include <algorithm>
+
 bool FontFileLimits::isType1(const QByteArray &firstBytes)
 {
     // A PFB file is a row of segments, each led by 0x80 and its type; the first is ASCII (1).
@@ -11,4 +15,13 @@ bool FontFileLimits::isType1(const QByteArray &firstBytes)
 bool FontFileLimits::isOversizedType1(const QByteArray &firstBytes, qint64 size)
 {
     return size > maxType1Size && isType1(firstBytes);
+}
+
+bool FontFileLimits::isOversizedType1(RegularFile &file)
+{
+    if (file.size() <= maxType1Size)
+        return false;
+    QByteArray firstBytes(type1SignatureLength, Qt::Uninitialized);
+    firstBytes.truncate(std::max(file.readAt(0, firstBytes.data(), firstBytes.size()), qint64(0)));
+    return isOversizedType1(firstBytes, file.size());
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+class RegularFile;
+
 // Sizes beyond which a font file is taken for a file built to be expensive rather than a font.
 class FontFileLimits
 {
@@ -24,4 +26,6 @@ public:
 
     // True for a Type 1 font larger than maxType1Size.
     static bool isOversizedType1(const QByteArray &firstBytes, qint64 size);
+    // The same for an open file; its first bytes are read only when it is past the bound.
+    static bool isOversizedType1(RegularFile &file);
 };

@@ -99,15 +99,10 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         entry.openError = FT_Err_Cannot_Open_Resource;
         return;
     }
-    // FreeType would read and parse such a file whole, for seconds and gigabytes. Only a file
-    // past the bound needs its first bytes looked at.
-    if (file.size() > FontFileLimits::maxType1Size) {
-        QByteArray firstBytes(FontFileLimits::type1SignatureLength, Qt::Uninitialized);
-        firstBytes.truncate(qMax(file.readAt(0, firstBytes.data(), firstBytes.size()), qint64(0)));
-        if (FontFileLimits::isOversizedType1(firstBytes, file.size())) {
-            entry.openError = FT_Err_Array_Too_Large;
-            return;
-        }
+    // FreeType would read and parse such a file whole, for seconds and gigabytes.
+    if (FontFileLimits::isOversizedType1(file)) {
+        entry.openError = FT_Err_Array_Too_Large;
+        return;
     }
 
     FreeTypeStream stream(file);

@@ -294,7 +294,9 @@ qint64 RegularFile::dataSize()
 std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData)
 {
     std::unique_ptr<RegularFile> copy(new RegularFile);
-    if (!source.isOpen() || source.dataSize() > maxData)
+    // The bound on the data is kept by the copying itself, which looks for the source's holes
+    // only once.
+    if (!source.isOpen())
         return copy;
 #ifdef Q_OS_LINUX
     bool unavailable = false;
@@ -311,9 +313,11 @@ std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint6
 #endif
     // A temporary file that only this user may read, kept open, and so kept, while the copy
     // lives.
+    if (source.size() > maxData)
+        return copy;
     auto temporary =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quibron-XXXXXX"));
-    if (!temporary->open() || source.size() > maxData)
+    if (!temporary->open())
         return copy;
     std::vector<char> buffer(static_cast<size_t>(copyBlock));
     for (qint64 at = 0; at < source.size();) {
