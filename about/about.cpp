@@ -1,4 +1,4 @@
-#include "about.h"
+#include "about/about.h"
 
 About::About(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {

@@ -1,5 +1,5 @@
-#include "applicationidentity.h"
-#include "mainwindow.h"
+#include "core/application/applicationidentity.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 

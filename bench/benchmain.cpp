@@ -1,7 +1,7 @@
-#include "applicationidentity.h"
-#include "benchmarks.h"
-#include "resultstable.h"
-#include "trace.h"
+#include "bench/benchmarks.h"
+#include "bench/resultstable.h"
+#include "core/application/applicationidentity.h"
+#include "trace/trace.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "benchmarks.h"
+#include "bench/benchmarks.h"
 
-#include "freetypeface.h"
-#include "freetypelibrary.h"
+#include "core/internal/freetypeface.h"
+#include "core/internal/freetypelibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

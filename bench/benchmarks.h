@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generatedfontfolder.h"
+#include "bench/generatedfontfolder.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
-#include "benchmarks.h"
-#include "chunkrenderer.h"
-#include "sidebyside.h"
-#include "trace.h"
-#include "virtualdisplay.h"
-#include "xserverprobe.h"
+#include "bench/benchmarks.h"
+#include "bench/sidebyside.h"
+#include "bench/xserverprobe.h"
+#include "core/render/chunkrenderer.h"
+#include "tests/e2e/virtualdisplay.h"
+#include "trace/trace.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "generatedfontfolder.h"
+#include "bench/generatedfontfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "heapusage.h"
+#include "bench/heapusage.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
-#include "benchmarks.h"
-#include "chunkrenderer.h"
-#include "freetypeface.h"
-#include "freetypelibrary.h"
-#include "paintbounds.h"
-#include "paintcounter.h"
-#include "regularfile.h"
-#include "sampleview.h"
-#include "sidebyside.h"
+#include "bench/benchmarks.h"
+#include "bench/paintbounds.h"
+#include "bench/paintcounter.h"
+#include "bench/sidebyside.h"
+#include "core/files/regularfile.h"
+#include "core/internal/freetypeface.h"
+#include "core/internal/freetypelibrary.h"
+#include "core/render/chunkrenderer.h"
+#include "sampleview/sampleview.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "paintbounds.h"
+#include "bench/paintbounds.h"
 
-#include "chunkrenderer.h"
-#include "freetypeface.h"
-#include "freetypelibrary.h"
+#include "core/internal/freetypeface.h"
+#include "core/internal/freetypelibrary.h"
+#include "core/render/chunkrenderer.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

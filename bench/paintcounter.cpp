@@ -1,4 +1,4 @@
-#include "paintcounter.h"
+#include "bench/paintcounter.h"
 
 #include <QEvent>
 

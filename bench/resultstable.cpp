@@ -1,6 +1,6 @@
-#include "resultstable.h"
+#include "bench/resultstable.h"
 
-#include "benchmarks.h"
+#include "bench/benchmarks.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "benchmarks.h"
-#include "fontlistwidget.h"
-#include "freetypeface.h"
-#include "freetypelibrary.h"
-#include "freetypestream.h"
-#include "paintcounter.h"
-#include "regularfile.h"
-#include "sidebyside.h"
+#include "bench/benchmarks.h"
+#include "bench/paintcounter.h"
+#include "bench/sidebyside.h"
+#include "core/files/regularfile.h"
+#include "core/internal/freetypeface.h"
+#include "core/internal/freetypelibrary.h"
+#include "core/internal/freetypestream.h"
+#include "fontlist/fontlistwidget.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "sidebyside.h"
+#include "bench/sidebyside.h"
 
-#include "benchmarks.h"
+#include "bench/benchmarks.h"
 
 #include <chrono>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "benchmarks.h"
-#include "fontlistwidget.h"
-#include "heapusage.h"
-#include "mainwindow.h"
-#include "paintcounter.h"
-#include "sampleview.h"
+#include "bench/benchmarks.h"
+#include "bench/heapusage.h"
+#include "bench/paintcounter.h"
+#include "fontlist/fontlistwidget.h"
+#include "mainwindow/mainwindow.h"
+#include "sampleview/sampleview.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

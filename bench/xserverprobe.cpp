@@ -1,4 +1,4 @@
-#include "xserverprobe.h"
+#include "bench/xserverprobe.h"
 
 #include <QByteArray>
 #include <QFile>

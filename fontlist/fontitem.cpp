@@ -1,6 +1,6 @@
-#include "fontitem.h"
+#include "fontlist/fontitem.h"
 
-#include "fontlistwidget.h"
+#include "fontlist/fontlistwidget.h"
 
 FontItem::FontItem(const QIcon &icon, const QString &text, const QString &path, qsizetype nameStart)
     : QListWidgetItem(icon, text), path(path), nameStart(nameStart)

@@ -1,10 +1,10 @@
-#include "fontlistwidget.h"
+#include "fontlist/fontlistwidget.h"
 
-#include "fontfolderscanner.h"
-#include "fontitem.h"
-#include "quibron.h"
-#include "settingsstore.h"
-#include "trace.h"
+#include "core/fonts/fontfolderscanner.h"
+#include "fontlist/fontitem.h"
+#include "images/imagedir.h"
+#include "trace/settingsstoreguard.h"
+#include "trace/trace.h"
 
 #include <QHelpEvent>
 #include <QIcon>
@@ -24,7 +24,7 @@ void FontListWidget::fill(const QString &folder)
 {
     trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
     const FontFolderScanner scanner;
-    if (SettingsStore::usable(QStringLiteral("fill")))
+    if (SettingsStoreGuard::usable(QStringLiteral("fill")))
         QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
     clear();
 

@@ -1,14 +1,16 @@
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 
-#include "about.h"
-#include "fontfilecopy.h"
-#include "fontlistwidget.h"
-#include "quibron.h"
-#include "sampleview.h"
-#include "settingsstore.h"
-#include "systemfontfolder.h"
-#include "trace.h"
-#include "windowplacement.h"
+#include "about/about.h"
+#include "core/application/product.h"
+#include "core/application/version.h"
+#include "core/application/windowplacement.h"
+#include "core/files/fontfilecopy.h"
+#include "core/fonts/systemfontfolder.h"
+#include "fontlist/fontlistwidget.h"
+#include "images/imagedir.h"
+#include "sampleview/sampleview.h"
+#include "trace/settingsstoreguard.h"
+#include "trace/trace.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -375,7 +377,15 @@ void MainWindow::removeFont()
 
 QString MainWindow::systemFontFolder() const
 {
-    return SystemFontFolder::fromEnvironment(QProcess::systemEnvironment());
+    return systemFontFolder(QProcess::systemEnvironment());
+}
+
+QString MainWindow::systemFontFolder(const QStringList &environment)
+{
+    // Traced under the same label whichever operation asked.
+    trace(QStringLiteral("env,installFont()"), SystemFontFolder::systemRootEntries(environment),
+          QStringLiteral("N"));
+    return SystemFontFolder::fromEnvironment(environment);
 }
 
 void MainWindow::refillInstalledList()
@@ -407,7 +417,7 @@ void MainWindow::readSettings()
 {
     // A store that is not a regular file is not read: the defaults apply.
     std::optional<QSettings> settings;
-    if (SettingsStore::usable(QStringLiteral("readSettings")))
+    if (SettingsStoreGuard::usable(QStringLiteral("readSettings")))
         settings.emplace();
     auto stored = [&settings](const QString &key, const QVariant &fallback) {
         return settings ? settings->value(key, fallback) : fallback;
@@ -425,7 +435,7 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
-    if (!SettingsStore::usable(QStringLiteral("writeSettings")))
+    if (!SettingsStoreGuard::usable(QStringLiteral("writeSettings")))
         return;
     QSettings settings;
     settings.setValue(QStringLiteral("pos"), pos());

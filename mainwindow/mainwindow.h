@@ -26,6 +26,9 @@ public:
 
     Ui_MainWindow *getUi();
     QString systemFontFolder() const;
+    // The system font folder for the given environment; traces the SystemRoot entries it found
+    // under "env,installFont()".
+    static QString systemFontFolder(const QStringList &environment);
     void refillInstalledList();
 
 public slots:

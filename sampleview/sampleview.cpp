@@ -1,8 +1,8 @@
-#include "sampleview.h"
+#include "sampleview/sampleview.h"
 
-#include "chunkrenderer.h"
-#include "quibron.h"
-#include "trace.h"
+#include "core/render/chunkrenderer.h"
+#include "images/imagedir.h"
+#include "trace/trace.h"
 
 #include <QFile>
 #include <QImage>

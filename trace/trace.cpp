@@ -1,7 +1,7 @@
-#include "trace.h"
+#include "trace/trace.h"
 
-#include "regularfile.h"
-#include "settingsstore.h"
+#include "core/files/regularfile.h"
+#include "core/files/settingsstore.h"
 
 #include <QDebug>
 #include <QMutexLocker>

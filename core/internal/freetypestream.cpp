@@ -1,6 +1,6 @@
-#include "freetypestream.h"
+#include "core/internal/freetypestream.h"
 
-#include "regularfile.h"
+#include "core/files/regularfile.h"
 
 #include <QtGlobal>
 

@@ -1,9 +1,10 @@
-#include "about.h"
-#include "applicationidentity.h"
-#include "imagecompare.h"
-#include "mainwindow.h"
-#include "quibron.h"
-#include "testhome.h"
+#include "about/about.h"
+#include "core/application/applicationidentity.h"
+#include "core/application/product.h"
+#include "core/application/version.h"
+#include "mainwindow/mainwindow.h"
+#include "tests/support/imagecompare.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QImage>

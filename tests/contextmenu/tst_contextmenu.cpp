@@ -1,12 +1,12 @@
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "fontlistwidget.h"
-#include "installfixture.h"
-#include "listrows.h"
-#include "mainwindow.h"
-#include "sampleview.h"
-#include "testfiles.h"
-#include "testhome.h"
+#include "core/application/applicationidentity.h"
+#include "fontlist/fontlistwidget.h"
+#include "mainwindow/mainwindow.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/installfixture.h"
+#include "tests/support/listrows.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testhome.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
-#include "fixtures.h"
-#include "testhome.h"
-#include "viewerdriver.h"
+#include "tests/e2e/viewerdriver.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "viewerdriver.h"
+#include "tests/e2e/viewerdriver.h"
 
-#include "fixtures.h"
+#include "tests/support/fixtures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

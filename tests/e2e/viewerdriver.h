@@ -1,6 +1,6 @@
 #pragma once
 
-#include "virtualdisplay.h"
+#include "tests/e2e/virtualdisplay.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,6 +1,6 @@
-#include "virtualdisplay.h"
+#include "tests/e2e/virtualdisplay.h"
 
-#include "fixtures.h"
+#include "tests/support/fixtures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

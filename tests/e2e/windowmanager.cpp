@@ -1,8 +1,8 @@
-#include "windowmanager.h"
+#include "tests/e2e/windowmanager.h"
 
-#include "fixtures.h"
-#include "viewerdriver.h"
-#include "virtualdisplay.h"
+#include "tests/e2e/viewerdriver.h"
+#include "tests/e2e/virtualdisplay.h"
+#include "tests/support/fixtures.h"
 
 WindowManager::WindowManager(const VirtualDisplay &display) : display(display) {}
 

@@ -1,7 +1,7 @@
-#include "fixtures.h"
-#include "testhome.h"
-#include "viewerdriver.h"
-#include "windowmanager.h"
+#include "tests/e2e/viewerdriver.h"
+#include "tests/e2e/windowmanager.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,7 +1,7 @@
-#include "fixtures.h"
-#include "fontfilecopy.h"
-#include "testfiles.h"
-#include "testhome.h"
+#include "core/files/fontfilecopy.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testhome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "fontfilelimits.h"
-#include "testhome.h"
+#include "core/fonts/fontfilelimits.h"
+#include "tests/support/testhome.h"
 
 #include <QTest>
 

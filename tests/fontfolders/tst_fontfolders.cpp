@@ -1,12 +1,11 @@
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "mainwindow.h"
-#include "testhome.h"
+#include "core/application/applicationidentity.h"
+#include "mainwindow/mainwindow.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
 
-#include "fontlistwidget.h"
-#include "quibron.h"
-#include "systemfontfolder.h"
-#include "tracecapture.h"
+#include "core/fonts/systemfontfolder.h"
+#include "fontlist/fontlistwidget.h"
+#include "tests/support/tracecapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,7 +247,7 @@ void TestFontFolders::systemFontFolderFromSystemRoot()
     QStringList lines;
     {
         const TraceCapture capture;
-        folder = SystemFontFolder::fromEnvironment(environment);
+        folder = MainWindow::systemFontFolder(environment);
         lines = capture.lines();
     }
 
@@ -265,7 +264,7 @@ void TestFontFolders::systemFontFolderWithoutSystemRoot()
     QStringList lines;
     {
         const TraceCapture capture;
-        folder = SystemFontFolder::fromEnvironment(QProcess::systemEnvironment());
+        folder = MainWindow::systemFontFolder(QProcess::systemEnvironment());
         lines = capture.lines();
     }
 

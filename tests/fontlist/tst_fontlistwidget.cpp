@@ -1,13 +1,12 @@
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "fontlistwidget.h"
-#include "testhome.h"
+#include "core/application/applicationidentity.h"
+#include "fontlist/fontlistwidget.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
 
-#include "freetypelibrary.h"
-#include "listrows.h"
-#include "quibron.h"
-#include "testfiles.h"
-#include "tracecapture.h"
+#include "core/internal/freetypelibrary.h"
+#include "tests/support/listrows.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/tracecapture.h"
 
 #include <QDir>
 #include <QFile>

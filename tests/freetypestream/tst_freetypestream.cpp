@@ -1,6 +1,6 @@
-#include "freetypestream.h"
-#include "regularfile.h"
-#include "testhome.h"
+#include "core/files/regularfile.h"
+#include "core/internal/freetypestream.h"
+#include "tests/support/testhome.h"
 
 #include <QFile>
 #include <QList>

@@ -1,16 +1,15 @@
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "testhome.h"
-#include "watchdog.h"
+#include "core/application/applicationidentity.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
+#include "tests/support/watchdog.h"
 
-#include "chunkrenderer.h"
-#include "fontfilelimits.h"
-#include "fontfolderscanner.h"
-#include "fontlistwidget.h"
-#include "quibron.h"
-#include "sampleview.h"
-#include "testfiles.h"
-#include "trace.h"
+#include "core/fonts/fontfilelimits.h"
+#include "core/fonts/fontfolderscanner.h"
+#include "core/render/chunkrenderer.h"
+#include "fontlist/fontlistwidget.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/testfiles.h"
+#include "trace/trace.h"
 
 #include <QCoreApplication>
 #include <QDir>

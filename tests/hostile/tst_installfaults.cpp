@@ -1,13 +1,12 @@
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "testhome.h"
-#include "watchdog.h"
+#include "core/application/applicationidentity.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
+#include "tests/support/watchdog.h"
 
-#include "fontlistwidget.h"
-#include "listrows.h"
-#include "mainwindow.h"
-#include "quibron.h"
-#include "testfiles.h"
+#include "fontlist/fontlistwidget.h"
+#include "mainwindow/mainwindow.h"
+#include "tests/support/listrows.h"
+#include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

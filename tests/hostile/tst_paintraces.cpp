@@ -1,11 +1,11 @@
-#include "fixtures.h"
-#include "testhome.h"
-#include "watchdog.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
+#include "tests/support/watchdog.h"
 
-#include "chunkrenderer.h"
-#include "regularfile.h"
-#include "sampleview.h"
-#include "testfiles.h"
+#include "core/files/regularfile.h"
+#include "core/render/chunkrenderer.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,6 @@
-#include "applicationidentity.h"
-#include "mainwindow.h"
-#include "quibron.h"
-#include "sampleview.h"
+#include "core/application/applicationidentity.h"
+#include "mainwindow/mainwindow.h"
+#include "sampleview/sampleview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "settingsstore.h"
-#include "testfiles.h"
-#include "testhome.h"
+#include "core/application/applicationidentity.h"
+#include "core/files/settingsstore.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testhome.h"
 
 #include <QCoreApplication>
 #include <QDir>

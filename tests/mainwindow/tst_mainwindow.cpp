@@ -1,12 +1,12 @@
-#include "activewindow.h"
-#include "applicationidentity.h"
-#include "imagecompare.h"
-#include "fixtures.h"
-#include "fontlistwidget.h"
-#include "mainwindow.h"
-#include "quibron.h"
-#include "sampleview.h"
-#include "testhome.h"
+#include "core/application/applicationidentity.h"
+#include "fontlist/fontlistwidget.h"
+#include "images/imagedir.h"
+#include "mainwindow/mainwindow.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/activewindow.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/imagecompare.h"
+#include "tests/support/testhome.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,6 @@
-#include "quibron.h"
-#include "testhome.h"
+#include "core/application/product.h"
+#include "core/application/version.h"
+#include "tests/support/testhome.h"
 
 #include <QFile>
 #include <QImageReader>

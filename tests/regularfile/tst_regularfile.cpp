@@ -1,7 +1,7 @@
-#include "regularfile.h"
-#include "testhome.h"
-#include "testfiles.h"
-#include "watchdog.h"
+#include "core/files/regularfile.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testhome.h"
+#include "tests/support/watchdog.h"
 
 #include <QDir>
 #include <QFile>

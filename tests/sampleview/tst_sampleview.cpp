@@ -1,13 +1,13 @@
-#include "fixtures.h"
-#include "imagecompare.h"
-#include "shownsampleview.h"
-#include "sampleview.h"
-#include "testhome.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/imagecompare.h"
+#include "tests/support/shownsampleview.h"
+#include "tests/support/testhome.h"
 
-#include "chunkrenderer.h"
-#include "quibron.h"
-#include "testfiles.h"
-#include "tracecapture.h"
+#include "core/render/chunkrenderer.h"
+#include "images/imagedir.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/tracecapture.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "chunkrenderer.h"
-#include "fixtures.h"
-#include "imagecompare.h"
-#include "shownsampleview.h"
-#include "quibron.h"
-#include "sampleview.h"
-#include "testhome.h"
+#include "core/render/chunkrenderer.h"
+#include "images/imagedir.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/imagecompare.h"
+#include "tests/support/shownsampleview.h"
+#include "tests/support/testhome.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,14 +1,13 @@
-#include "activewindow.h"
-#include "applicationidentity.h"
-#include "fixtures.h"
-#include "mainwindow.h"
-#include "testhome.h"
+#include "core/application/applicationidentity.h"
+#include "mainwindow/mainwindow.h"
+#include "tests/support/activewindow.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/testhome.h"
 
-#include "fontlistwidget.h"
-#include "quibron.h"
-#include "sampleview.h"
-#include "testfiles.h"
-#include "tracecapture.h"
+#include "fontlist/fontlistwidget.h"
+#include "sampleview/sampleview.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/tracecapture.h"
 
 #include <QApplication>
 #include <QDir>

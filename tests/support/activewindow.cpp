@@ -1,4 +1,4 @@
-#include "activewindow.h"
+#include "tests/support/activewindow.h"
 
 #include <QApplication>
 #include <QTest>

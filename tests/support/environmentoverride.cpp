@@ -1,4 +1,4 @@
-#include "environmentoverride.h"
+#include "tests/support/environmentoverride.h"
 
 #include <QFile>
 

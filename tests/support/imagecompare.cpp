@@ -1,4 +1,4 @@
-#include "imagecompare.h"
+#include "tests/support/imagecompare.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "installfixture.h"
+#include "tests/support/installfixture.h"
 
-#include "activewindow.h"
+#include "tests/support/activewindow.h"
 
 #include <QDir>
 #include <QErrorMessage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "environmentoverride.h"
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "tests/support/environmentoverride.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "listrows.h"
+#include "tests/support/listrows.h"
 
 #include <QListWidget>
 

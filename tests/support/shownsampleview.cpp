@@ -1,4 +1,4 @@
-#include "shownsampleview.h"
+#include "tests/support/shownsampleview.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampleview.h"
+#include "sampleview/sampleview.h"
 
 #include <QSize>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "tracecapture.h"
+#include "tests/support/tracecapture.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <QFile>
 #include <QMutex>

@@ -1,5 +1,5 @@
-#include "applicationidentity.h"
-#include "trace.h"
+#include "core/application/applicationidentity.h"
+#include "trace/trace.h"
 
 #include <QCoreApplication>
 

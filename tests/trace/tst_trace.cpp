@@ -1,9 +1,9 @@
-#include "testhome.h"
-#include "trace.h"
-#include "tracecapture.h"
+#include "tests/support/testhome.h"
+#include "tests/support/tracecapture.h"
+#include "trace/trace.h"
 
-#include "testfiles.h"
-#include "watchdog.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/watchdog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "testhome.h"
-#include "windowplacement.h"
+#include "core/application/windowplacement.h"
+#include "tests/support/testhome.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,6 +1,4 @@
-#include "settingsstore.h"
-
-#include "trace.h"
+#include "core/files/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,13 +48,4 @@ QString SettingsStore::refusal(const QString &file)
 {
     return file + QStringLiteral(" is not a regular file: the settings are neither read nor "
                                  "written, the defaults apply");
-}
-
-bool SettingsStore::usable(const QString &operation)
-{
-    const QString blocking = blockingFile();
-    if (blocking.isEmpty())
-        return true;
-    trace(QStringLiteral("settingsStore,") + operation, refusal(blocking), QStringLiteral("R"));
-    return false;
 }

@@ -1,6 +1,4 @@
-#include "systemfontfolder.h"
-
-#include "trace.h"
+#include "core/fonts/systemfontfolder.h"
 
 #include <QStandardPaths>
 
@@ -12,7 +10,6 @@ QStringList SystemFontFolder::systemRootEntries(const QStringList &environment)
 QString SystemFontFolder::fromEnvironment(const QStringList &environment)
 {
     QStringList entries = systemRootEntries(environment);
-    trace(QStringLiteral("env,installFont()"), entries, QStringLiteral("N"));
     // Without Windows, the fonts of the user's own font folder are the installed ones.
     if (entries.isEmpty())
         return userFontFolder();

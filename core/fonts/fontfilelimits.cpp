@@ -1,6 +1,6 @@
-#include "fontfilelimits.h"
+#include "core/fonts/fontfilelimits.h"
 
-#include "regularfile.h"
+#include "core/files/regularfile.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "chunkrenderer.h"
+#include "core/render/chunkrenderer.h"
 
-#include "gdbuffer.h"
-#include "gdfontcachescope.h"
-#include "gdimage.h"
+#include "core/internal/gdbuffer.h"
+#include "core/internal/gdfontcachescope.h"
+#include "core/internal/gdimage.h"
 
-#include "fontfilelimits.h"
-#include "regularfile.h"
+#include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 
 #include <QFile>
 

@@ -21,7 +21,4 @@ public:
     static QString blockingFile();
     // The trace text that says why a store with that file is left alone.
     static QString refusal(const QString &file);
-    // Whether a default-constructed QSettings may be made now. When not, a line of kind "R"
-    // labelled "settingsStore," and the operation says why.
-    static bool usable(const QString &operation);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontentry.h"
+#include "core/fonts/fontentry.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "fontfolderscanner.h"
+#include "core/fonts/fontfolderscanner.h"
 
-#include "fontfilelimits.h"
-#include "freetypeface.h"
-#include "freetypelibrary.h"
-#include "freetypestream.h"
-#include "regularfile.h"
+#include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
+#include "core/internal/freetypeface.h"
+#include "core/internal/freetypelibrary.h"
+#include "core/internal/freetypestream.h"
 
 #include <QDir>
 #include <QDirIterator>

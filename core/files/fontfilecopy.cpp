@@ -1,6 +1,6 @@
-#include "fontfilecopy.h"
+#include "core/files/fontfilecopy.h"
 
-#include "regularfile.h"
+#include "core/files/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>

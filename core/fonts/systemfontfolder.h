@@ -11,8 +11,7 @@ public:
     // The entries ("name=value") that mention SystemRoot in any letter case, in the
     // environment's order.
     static QStringList systemRootEntries(const QStringList &environment);
-    // The folder for an environment given as QProcess::systemEnvironment() gives it. Traces
-    // the entries it found under "env,installFont()", whichever operation asked.
+    // The folder for an environment given as QProcess::systemEnvironment() gives it.
     static QString fromEnvironment(const QStringList &environment);
     // The folder fontconfig scans for the user's own fonts.
     static QString userFontFolder();

@@ -1,4 +1,4 @@
-#include "windowplacement.h"
+#include "core/application/windowplacement.h"
 
 #include <QtGlobal>
 

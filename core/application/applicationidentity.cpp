@@ -1,6 +1,7 @@
-#include "applicationidentity.h"
+#include "core/application/applicationidentity.h"
 
-#include "quibron.h"
+#include "core/application/product.h"
+#include "core/application/version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "regularfile.h"
+#include "core/files/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
