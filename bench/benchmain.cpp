@@ -51,9 +51,9 @@ int main(int argc, char **argv)
     Q_INIT_RESOURCE(images);
     QApplication app(argc, argv);
     setApplicationIdentity();
-    if (traceState().tracestatus.toLower() != QLatin1String("normal"))
-        std::cerr << "quibronbench: the trace status is \""
-                  << traceState().tracestatus.toStdString()
+    const QString traceStatus = traceState().settings().tracestatus;
+    if (traceStatus.toLower() != QLatin1String("normal"))
+        std::cerr << "quibronbench: the trace status is \"" << traceStatus.toStdString()
                   << "\", not \"normal\": the figures include its trace output\n";
 
     registerScanBenchmarks();

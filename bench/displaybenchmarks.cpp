@@ -452,9 +452,13 @@ void keystrokeLatency(benchmark::State &state, PaintFont font, int length)
 // fill's lines at once. One fill's three lines per file, in both.
 void traceFilterCost(benchmark::State &state)
 {
-    Trace &traceSettings = traceState();
-    const QString status = traceSettings.tracestatus;
-    const QString filter = traceSettings.tracefilter;
+    Trace &traceLog = traceState();
+    const Trace::Settings before = traceLog.settings();
+    Trace::Settings filterlog = before;
+    filterlog.tracestatus = QStringLiteral("filterlog");
+    filterlog.tracefilter = QStringLiteral("font data");
+    Trace::Settings normal = before;
+    normal.tracestatus = QStringLiteral("normal");
     const QString text = QStringLiteral("DejaVu Sans->Book");
     const QString path = QStringLiteral("/home/user/.local/share/fonts/font00001.ttf");
     const QString name = QStringLiteral("font00001.ttf");
@@ -468,18 +472,16 @@ void traceFilterCost(benchmark::State &state)
     };
     SideBySide steps({{"filterlog",
                        [&] {
-                           traceSettings.tracestatus = QStringLiteral("filterlog");
-                           traceSettings.tracefilter = QStringLiteral("font data");
+                           traceLog.setSettings(filterlog);
                            lines();
                        }},
                       {"normal", [&] {
-                           traceSettings.tracestatus = QStringLiteral("normal");
+                           traceLog.setSettings(normal);
                            lines();
                        }}});
     for (auto _ : state)
         state.SetIterationTime(steps.runRound());
-    traceSettings.tracestatus = status;
-    traceSettings.tracefilter = filter;
+    traceLog.setSettings(before);
     steps.report(state);
 }
 

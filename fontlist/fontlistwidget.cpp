@@ -11,6 +11,17 @@
 #include <QSettings>
 #include <QToolTip>
 
+namespace {
+
+// The rich text that shows a file's name exactly as it is, whatever characters it holds.
+QString plainToolTip(const QString &fileName)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + fileName.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+} // namespace
+
 FontListWidget::FontListWidget(QWidget *parent) : QListWidget(parent)
 {
     // Every row is one icon and one line of text in the list's font, so all rows are as high as
@@ -65,12 +76,6 @@ void FontListWidget::fill(const QString &folder)
     if (entries.isEmpty())
         showPlaceholder();
     trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
-}
-
-QString FontListWidget::plainToolTip(const QString &fileName)
-{
-    return QStringLiteral("<p style='white-space:pre'>") + fileName.toHtmlEscaped() +
-           QStringLiteral("</p>");
 }
 
 bool FontListWidget::viewportEvent(QEvent *event)

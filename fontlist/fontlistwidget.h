@@ -18,9 +18,6 @@ public:
     // Replaces the whole list with the font files of the folder, in the folder's name order.
     void fill(const QString &folder);
 
-    // The rich text that shows a file's name exactly as it is, whatever characters it holds.
-    static QString plainToolTip(const QString &fileName);
-
 protected:
     bool viewportEvent(QEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QSettings>
+#include <QStringTokenizer>
 #include <QStringView>
 #include <QTextStream>
 #include <QTime>
@@ -47,14 +48,6 @@ void dumpToConsole(const QString &label, const QString &value)
     }
 }
 
-// Whether two strings are the same object: set once and then only shared, a setting keeps its
-// data, and any change to it makes new data. Comparing the texts themselves would cost a pass
-// over a long setting on every traced line.
-bool sameData(const QString &a, const QString &b)
-{
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
 // Whether the normal status, or "labels", sends a line of this label and kind anywhere: the
 // same rules as the end of Trace::dispatch, asked before the line is built.
 bool hasNormalOutput(const QString &status, const QString &label, const QString &kind)
@@ -78,15 +71,15 @@ Trace::Trace()
     auto stored = [&settings](const QString &key, const QString &fallback) {
         return settings ? settingText(settings->value(key, fallback)) : fallback;
     };
-    tracefile = stored(QStringLiteral("tracefile"), QStringLiteral("trace"));
-    tracestatus = stored(QStringLiteral("tracestatus"), QStringLiteral("normal"));
-    tracemode = stored(QStringLiteral("tracemode"), QStringLiteral("normal"));
-    tracefilter = stored(QStringLiteral("tracefilter"), QString());
+    apply({stored(QStringLiteral("tracefile"), QStringLiteral("trace")),
+           stored(QStringLiteral("tracestatus"), QStringLiteral("normal")),
+           stored(QStringLiteral("tracemode"), QStringLiteral("normal")),
+           stored(QStringLiteral("tracefilter"), QString())});
     settings.reset();
 
     // Said once the trace can say it, under the settings it now runs with.
     if (!blocking.isEmpty()) {
-        QMutexLocker locker(&mutex);
+        const auto held = lock();
         dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
                  QStringLiteral("R"));
     }
@@ -94,8 +87,47 @@ Trace::Trace()
 
 Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
              const QString &tracefilter)
-    : tracefile(tracefile), tracestatus(tracestatus), tracemode(tracemode), tracefilter(tracefilter)
 {
+    apply({tracefile, tracestatus, tracemode, tracefilter});
+}
+
+Trace::Settings Trace::settings() const
+{
+    const auto held = lock();
+    return current;
+}
+
+void Trace::setSettings(const Settings &settings)
+{
+    const auto held = lock();
+    apply(settings);
+}
+
+void Trace::apply(const Settings &settings)
+{
+    current = settings;
+    // Every traced line asks for the status, and the filter statuses compare every line with
+    // each filter entry: both are worked out here, once, rather than for each line.
+    statusLowered = current.tracestatus.toLower();
+    logPerDay = current.tracemode.toLower() == QLatin1String("append");
+    // Split at every comma. Entries are not trimmed and empty ones are kept: an empty entry
+    // matches every line. Which entry matches never changes where the line goes, so an entry
+    // that stands more than once is kept once. A filter may be long (a hostile store's 100 MB),
+    // but it has a handful of different entries however often they repeat: the tokenizer makes
+    // no string for a repeat, and looking through those few is several times faster than a
+    // hash of every entry, which only a filter of many different entries needs.
+    const QString lowered = current.tracefilter.toLower();
+    filterEntries.clear();
+    QSet<QStringView> seen;
+    constexpr qsizetype fewEntries = 16;
+    for (const QStringView entry : QStringView(lowered).tokenize(QLatin1Char(','))) {
+        const bool known = filterEntries.size() > fewEntries ? seen.contains(entry)
+                                                             : filterEntries.contains(entry);
+        if (!known) {
+            seen.insert(entry);
+            filterEntries.append(entry.toString());
+        }
+    }
 }
 
 QString Trace::settingText(const QVariant &value)
@@ -109,14 +141,12 @@ QString Trace::settingText(const QVariant &value)
 
 QString Trace::logFileName(const QDate &date) const
 {
-    // Lowercasing never makes a text shorter, so only a mode of six characters can be "append";
-    // the length test spares lowercasing a long mode for every line.
-    if (tracemode.size() == 6 && tracemode.toLower() == QLatin1String("append")) {
+    if (logPerDay) {
         QString digits = date.toString(QStringLiteral("yyyy-MM-dd"));
         digits.replace(QLatin1String("-"), QString());
-        return tracefile + digits + QLatin1String(".log");
+        return current.tracefile + digits + QLatin1String(".log");
     }
-    return tracefile + QLatin1String(".log");
+    return current.tracefile + QLatin1String(".log");
 }
 
 void Trace::writeLog(const QString &text)
@@ -141,61 +171,9 @@ void Trace::writeLog(const QString &text, const QDate &fileDay)
     out.flush();
 }
 
-const QString &Trace::loweredStatus()
-{
-    // Every traced line asks for the status; lowercasing it each time costs more than the
-    // whole decision for the common line that goes nowhere.
-    if (!statusKnown || !sameData(tracestatus, statusSeen)) {
-        statusSeen = tracestatus;
-        statusLowered = tracestatus.toLower();
-        statusKnown = true;
-    }
-    return statusLowered;
-}
-
-const QStringList &Trace::loweredFilterEntries()
-{
-    if (!filterKnown || !sameData(tracefilter, filterSeen)) {
-        filterSeen = tracefilter;
-        const QString lowered = tracefilter.toLower();
-        // Split at every comma. Entries are not trimmed and empty ones are kept: an empty entry
-        // matches every line. Which entry matches never changes where the line goes, so an
-        // entry that stands more than once is kept once.
-        QSet<QStringView> seen;
-        filterEntries.clear();
-        // A filter has a handful of different entries, however often they repeat: looking
-        // through those few is several times faster than a hash of every entry.
-        constexpr qsizetype fewEntries = 16;
-        auto known = [this, &seen](QStringView entry) {
-            if (filterEntries.size() > fewEntries)
-                return seen.contains(entry);
-            for (const QString &kept : std::as_const(filterEntries)) {
-                if (kept == entry)
-                    return true;
-            }
-            return false;
-        };
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype comma = lowered.indexOf(QLatin1Char(','), start);
-            const QStringView entry =
-                QStringView(lowered).mid(start, comma < 0 ? lowered.size() - start : comma - start);
-            if (!known(entry)) {
-                seen.insert(entry);
-                filterEntries.append(entry.toString());
-            }
-            if (comma < 0)
-                break;
-            start = comma + 1;
-        }
-        filterKnown = true;
-    }
-    return filterEntries;
-}
-
 void Trace::dispatch(const QString &label, const QString &value, const QString &kind)
 {
-    const QString &status = loweredStatus();
+    const QString &status = statusLowered;
     if (status == QLatin1String("off"))
         return;
     // In the normal status (and "labels") a line whose kind and label have no output, as most
@@ -214,9 +192,8 @@ void Trace::dispatch(const QString &label, const QString &value, const QString &
     }
 
     if (status == QLatin1String("filterlog") || status == QLatin1String("filterconsole")) {
-        const QStringList &entries = loweredFilterEntries();
         const QString lowerLine = line.toLower();
-        for (const QString &entry : entries) {
+        for (const QString &entry : std::as_const(filterEntries)) {
             if (lowerLine.indexOf(entry, 0, Qt::CaseSensitive) == -1)
                 continue;
             if (status == QLatin1String("filterconsole"))
@@ -284,26 +261,26 @@ QString gmtDateText(const QDateTime &dateTime)
 
 void trace(const QString &label, const char *value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QStringLiteral("%1").arg(QString::fromLatin1(value)), kind);
 }
 
 void trace(const QString &label, char *value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%s", value), kind);
 }
 
 void trace(const QString &label, const QString &value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, value, kind);
 }
 
 // One hold of the mutex for the whole list keeps its lines together in the log.
 void trace(const QString &label, const QStringList &value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     if (value.isEmpty()) {
         dispatchTrace(label, QString(), kind);
         return;
@@ -314,50 +291,50 @@ void trace(const QString &label, const QStringList &value, const QString &kind)
 
 void trace(const QString &label, int value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%d", value), kind);
 }
 
 void trace(const QString &label, long value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%li", value), kind);
 }
 
 void trace(const QString &label, unsigned long value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%lu", value), kind);
 }
 
 void trace(const QString &label, unsigned int value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%u", value), kind);
 }
 
 void trace(const QString &label, qlonglong value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QVariant(value).toString(), kind);
 }
 
 void trace(const QString &label, float value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%f", double(value)), kind);
 }
 
 // Six decimals in a field at least five wide: the value is never rounded to a whole number.
 void trace(const QString &label, double value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label, QString::asprintf("%5f", value), kind);
 }
 
 void trace(const QString &label, const QVariant &value, const QString &kind)
 {
-    QMutexLocker locker(&processTrace.mutex);
+    const auto held = processTrace.lock();
     dispatchTrace(label,
                   value.canConvert<QString>() ? value.toString()
                                               : QStringLiteral("Can't show this type!!"),

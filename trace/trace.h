@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,15 @@
 class Trace
 {
 public:
+    // The four settings, named after their keys in the store.
+    struct Settings
+    {
+        QString tracefile;
+        QString tracestatus;
+        QString tracemode;
+        QString tracefilter;
+    };
+
     // Reads "tracefile", "tracestatus", "tracemode" and "tracefilter" from a default-constructed
     // QSettings. The process-wide object does this during static initialisation, before any
     // organization or application name is set. A store that is not a regular file is not read:
@@ -27,35 +37,37 @@ public:
     // joined again with commas, so that the value means what the file says.
     static QString settingText(const QVariant &value);
 
+    // The settings in force, and a change of them while the program runs (tests and benchmarks
+    // redirect the trace so); each takes the mutex itself.
+    Settings settings() const;
+    void setSettings(const Settings &settings);
+
+    // Holds the mutex while the locker lives: every trace operation holds it around its lines,
+    // so that two lines never interleave. What follows runs while it is held, unless no other
+    // thread can reach this object (a test's own).
+    [[nodiscard]] QMutexLocker<QMutex> lock() const { return QMutexLocker<QMutex>(&mutex); }
+
     // The log file's name for a line written on the given day.
     QString logFileName(const QDate &date) const;
-    // Sends one line to the console and/or the log file; the caller holds mutex.
+    // Sends one line to the console and/or the log file.
     void dispatch(const QString &label, const QString &value, const QString &kind);
-    // Appends one time-stamped line to the log file; the caller holds mutex.
+    // Appends one time-stamped line to the log file.
     void writeLog(const QString &text);
     // The same, to the log file of the given day, so that the per-day files can be shown apart
     // without waiting for midnight; the time stamp still comes from the clock.
     void writeLog(const QString &text, const QDate &fileDay);
 
-    QMutex mutex;
-    QString tracefile;
-    QString tracestatus;
-    QString tracemode;
-    QString tracefilter;
-
 private:
-    // tracestatus lowercased, worked out again only when tracestatus has changed since.
-    const QString &loweredStatus();
-    // tracefilter lowercased and split into its entries, likewise worked out once: a filter is
-    // compared with every traced line and may be long.
-    const QStringList &loweredFilterEntries();
+    // Works out from the settings what every line asks for: the lowercased status and filter
+    // entries, and whether the log is one file a day. Only here may the settings change.
+    void apply(const Settings &settings);
 
-    QString statusSeen;
+    mutable QMutex mutex;
+    Settings current;
     QString statusLowered;
-    bool statusKnown = false;
-    QString filterSeen;
+    // The lowercased filter split at every comma, each entry once (see apply).
     QStringList filterEntries;
-    bool filterKnown = false;
+    bool logPerDay = false;
 };
 
 // The process-wide trace state, constructed before main.

@@ -25,6 +25,21 @@ QStringView suffixOf(const QString &name)
     return dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
 }
 
+// Font files are recognised by their suffix alone, compared exactly.
+QStringList acceptedSuffixes()
+{
+    return QStringLiteral("ttf,bin,TTF,BIN,pfa,pfb,PFA,PFB").split(QLatin1Char(','));
+}
+
+// The folder, then exactly one separator, then the name, in native separators.
+QString joinPath(const QString &folder, const QString &fileName)
+{
+    const bool endsWithSeparator =
+        folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator());
+    return QDir::toNativeSeparators(endsWithSeparator ? folder + fileName
+                                                      : folder + QLatin1Char('/') + fileName);
+}
+
 } // namespace
 
 FontFolderScanner::FontFolderScanner() : library(std::make_unique<FreeTypeLibrary>()) {}
@@ -34,19 +49,6 @@ FontFolderScanner::~FontFolderScanner() = default;
 int FontFolderScanner::initError() const
 {
     return library->error();
-}
-
-QStringList FontFolderScanner::acceptedSuffixes()
-{
-    return QStringLiteral("ttf,bin,TTF,BIN,pfa,pfb,PFA,PFB").split(QLatin1Char(','));
-}
-
-QString FontFolderScanner::joinPath(const QString &folder, const QString &fileName)
-{
-    const bool endsWithSeparator =
-        folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator());
-    return QDir::toNativeSeparators(endsWithSeparator ? folder + fileName
-                                                      : folder + QLatin1Char('/') + fileName);
 }
 
 QList<FontEntry> FontFolderScanner::scan(const QString &folder) const

@@ -28,11 +28,6 @@ public:
     // compared case-sensitively. The folder string is used as it stands.
     QList<FontEntry> scan(const QString &folder) const;
 
-    // Font files are recognised by their suffix alone, compared exactly.
-    static QStringList acceptedSuffixes();
-    // The folder, then exactly one separator, then the name, in native separators.
-    static QString joinPath(const QString &folder, const QString &fileName);
-
 private:
     // Fills in the family and style of the entry's file, or why it cannot be read.
     void readFaceNames(FontEntry &entry) const;

@@ -56,11 +56,8 @@ public:
     ChunkRenderer(const ChunkRenderer &) = delete;
     ChunkRenderer &operator=(const ChunkRenderer &) = delete;
 
-    // The chunk as a PNG encoded by GD, in device pixels; empty, with errorString() telling
-    // why, when the chunk cannot be drawn.
-    QByteArray renderPng(const QString &chunk);
-    // The same chunk decoded, with the device pixel ratio it was drawn for; a null image when
-    // it cannot be drawn.
+    // The chunk drawn by GD and decoded, with the device pixel ratio it was drawn for; a null
+    // image, with errorString() telling why, when it cannot be drawn.
     QImage render(const QString &chunk);
 
     // Whether the last chunk failed, and GD's or the renderer's reason, exactly as written.
@@ -72,6 +69,9 @@ public:
     static QStringList chunksOf(const QString &text);
 
 private:
+    // The chunk as a PNG encoded by GD, in device pixels; empty, with errorString() telling
+    // why, when the chunk cannot be drawn.
+    QByteArray renderPng(const QString &chunk);
     // The bytes that GD is given for a piece of text: UTF-8, with every "&" written as a
     // character reference so that GD shows exactly what was typed, and every character outside
     // the Basic Multilingual Plane (and every lone surrogate) as U+FFFD, which GD can decode.

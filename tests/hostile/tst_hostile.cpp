@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
@@ -422,9 +421,10 @@ void TestHostile::initTestCase()
     QVERIFY(temporary.isValid());
     {
         // Every line, the hostile names in it included, goes to a log file of the test's own.
-        QMutexLocker locker(&traceState().mutex);
-        traceState().tracefile = temporary.filePath(QStringLiteral("trace"));
-        traceState().tracestatus = QStringLiteral("logall");
+        Trace::Settings settings = traceState().settings();
+        settings.tracefile = temporary.filePath(QStringLiteral("trace"));
+        settings.tracestatus = QStringLiteral("logall");
+        traceState().setSettings(settings);
     }
 
     watchdog.arm("making the hostile folder");
@@ -460,8 +460,9 @@ void TestHostile::cleanupTestCase()
 {
     delete view;
     {
-        QMutexLocker locker(&traceState().mutex);
-        traceState().tracestatus = QStringLiteral("off");
+        Trace::Settings settings = traceState().settings();
+        settings.tracestatus = QStringLiteral("off");
+        traceState().setSettings(settings);
     }
     qInfo("entries tried: %d (%lld damaged files); drawings: %d, drawn %d, reported %d; "
           "damaged files that FreeType opened: %d",

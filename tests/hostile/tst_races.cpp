@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,8 +128,9 @@ void TestRaces::initTestCase()
     qunsetenv("SystemRoot");
     {
         // Hundreds of fills and installs would flood the output with their lines.
-        QMutexLocker locker(&traceState().mutex);
-        traceState().tracestatus = QStringLiteral("off");
+        Trace::Settings settings = traceState().settings();
+        settings.tracestatus = QStringLiteral("off");
+        traceState().setSettings(settings);
     }
     if (!makeFifo(QDir::temp().filePath(QStringLiteral("quibron-races-probe"))))
         QSKIP("This platform has no named pipes, which the changes need");

@@ -1,7 +1,5 @@
 #include "tests/support/tracecapture.h"
 
-#include "trace/trace.h"
-
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -15,21 +13,18 @@ QMutex capturedLinesLock;
 TraceCapture::TraceCapture(Target target, const QString &filter)
 {
     if (target != ConsoleOnly) {
-        redirected = true;
         Trace &state = traceState();
-        QMutexLocker locker(&state.mutex);
-        savedFile = state.tracefile;
-        savedStatus = state.tracestatus;
-        savedMode = state.tracemode;
-        savedFilter = state.tracefilter;
+        saved = state.settings();
+        Trace::Settings settings = *saved;
         if (target == Log) {
-            state.tracefile = logFolder.filePath(QStringLiteral("trace"));
-            state.tracestatus = QStringLiteral("logall");
-            state.tracemode = QStringLiteral("normal");
+            settings.tracefile = logFolder.filePath(QStringLiteral("trace"));
+            settings.tracestatus = QStringLiteral("logall");
+            settings.tracemode = QStringLiteral("normal");
         } else {
-            state.tracestatus = QStringLiteral("filterconsole");
-            state.tracefilter = filter;
+            settings.tracestatus = QStringLiteral("filterconsole");
+            settings.tracefilter = filter;
         }
+        state.setSettings(settings);
     }
     QMutexLocker locker(&capturedLinesLock);
     capturedLines.clear();
@@ -39,14 +34,8 @@ TraceCapture::TraceCapture(Target target, const QString &filter)
 TraceCapture::~TraceCapture()
 {
     qInstallMessageHandler(previousHandler);
-    if (!redirected)
-        return;
-    Trace &state = traceState();
-    QMutexLocker locker(&state.mutex);
-    state.tracefile = savedFile;
-    state.tracestatus = savedStatus;
-    state.tracemode = savedMode;
-    state.tracefilter = savedFilter;
+    if (saved)
+        traceState().setSettings(*saved);
 }
 
 QStringList TraceCapture::lines() const

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "trace/trace.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <optional>
 
 // Catches what the trace writes while it lives, and puts the trace's own settings back
 // afterwards. One at a time: the caught console lines are shared with the message handler,
@@ -39,11 +43,8 @@ private:
     static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     static inline QStringList capturedLines;
-    bool redirected = false;
     QTemporaryDir logFolder;
-    QString savedFile;
-    QString savedStatus;
-    QString savedMode;
-    QString savedFilter;
+    // The trace's settings before, where the capture changed them.
+    std::optional<Trace::Settings> saved;
     QtMessageHandler previousHandler = nullptr;
 };

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -123,10 +121,11 @@ private:
 // formatting tests rely on the normal status.
 void TraceTest::initTestCase()
 {
-    QCOMPARE(traceState().tracefile, QStringLiteral("trace"));
-    QCOMPARE(traceState().tracestatus, QStringLiteral("normal"));
-    QCOMPARE(traceState().tracemode, QStringLiteral("normal"));
-    QCOMPARE(traceState().tracefilter, QString());
+    const Trace::Settings settings = traceState().settings();
+    QCOMPARE(settings.tracefile, QStringLiteral("trace"));
+    QCOMPARE(settings.tracestatus, QStringLiteral("normal"));
+    QCOMPARE(settings.tracemode, QStringLiteral("normal"));
+    QCOMPARE(settings.tracefilter, QString());
 }
 
 void TraceTest::init()
@@ -267,7 +266,7 @@ void TraceTest::dispatch()
     QStringList messages;
     {
         const TraceCapture capture(TraceCapture::ConsoleOnly);
-        QMutexLocker locker(&state.mutex);
+        const auto held = state.lock();
         state.dispatch(label, value, kind);
         messages = capture.lines();
     }
@@ -285,21 +284,26 @@ void TraceTest::settingsChangedAfterConstruction()
                 QStringLiteral("normal"), QStringLiteral("alpha"));
     auto console = [&state](const char *value) {
         const TraceCapture capture(TraceCapture::ConsoleOnly);
-        QMutexLocker locker(&state.mutex);
+        const auto held = state.lock();
         state.dispatch(QStringLiteral("x"), QString::fromLatin1(value), QStringLiteral("N"));
         return capture.lines();
     };
 
+    Trace::Settings settings = state.settings();
     QCOMPARE(console("beta"), QStringList());
-    state.tracefilter = QStringLiteral("BETA");
+    settings.tracefilter = QStringLiteral("BETA");
+    state.setSettings(settings);
     QCOMPARE(console("beta"), QStringList{"x: beta"});
     QCOMPARE(console("alpha"), QStringList());
-    state.tracefilter += QStringLiteral(",Alp");
+    settings.tracefilter += QStringLiteral(",Alp");
+    state.setSettings(settings);
     QCOMPARE(console("alpha"), QStringList{"x: alpha"});
-    state.tracestatus = QStringLiteral("OFF");
+    settings.tracestatus = QStringLiteral("OFF");
+    state.setSettings(settings);
     QCOMPARE(console("beta"), QStringList());
-    state.tracestatus = QStringLiteral("FilterConsole");
-    state.tracefilter.clear();
+    settings.tracestatus = QStringLiteral("FilterConsole");
+    settings.tracefilter.clear();
+    state.setSettings(settings);
     QCOMPARE(console("gamma"), QStringList{"x: gamma"});
 }
 
@@ -540,7 +544,7 @@ void TraceTest::missingFolderLosesLinesQuietly()
     QStringList messages;
     {
         const TraceCapture capture(TraceCapture::ConsoleOnly);
-        QMutexLocker locker(&state.mutex);
+        const auto held = state.lock();
         state.dispatch(QStringLiteral("x"), QStringLiteral("first"), QStringLiteral("FR"));
         state.dispatch(QStringLiteral("x"), QStringLiteral("second"), QStringLiteral("FR"));
         messages = capture.lines();
@@ -550,7 +554,7 @@ void TraceTest::missingFolderLosesLinesQuietly()
 
     QVERIFY(QDir().mkpath(folder));
     {
-        QMutexLocker locker(&state.mutex);
+        const auto held = state.lock();
         state.dispatch(QStringLiteral("x"), QStringLiteral("third"), QStringLiteral("FR"));
     }
     QCOMPARE(logLines(folder + QStringLiteral("/trace.log")), QStringList{"x: third"});
@@ -606,7 +610,7 @@ void TraceTest::logOnlyToRegularFiles()
     QStringList messages;
     {
         const TraceCapture capture(TraceCapture::ConsoleOnly);
-        QMutexLocker locker(&state.mutex);
+        const auto held = state.lock();
         state.dispatch(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("R"));
         messages = capture.lines();
     }
