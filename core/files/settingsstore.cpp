@@ -2,28 +2,41 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QStandardPaths>
 
 QStringList SettingsStore::files()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    // Where Qt keeps the native format on these systems: the user's configuration folder, then
-    // the system's, each with a file for the application and one for the organization.
+    // The files of the native format on these systems, as Qt's documentation of QSettings lists
+    // them and in the order Qt reads them: in the user's configuration folder, then in each of
+    // the system's ($XDG_CONFIG_DIRS, or /etc/xdg), a file for the application and one for the
+    // organization, every application file before the organization files. QSettings has no call
+    // that names them all without reading them (fileName() names the first, and its constructor
+    // opens every one), so they are made here from the folders that QStandardPaths gives;
+    // tests/hostilesettings holds them against QSettings' own fileName().
     QString organization = QCoreApplication::organizationName();
+    // Qt's own name for a store made without one, as the trace's is.
     if (organization.isEmpty())
         organization = QStringLiteral("Unknown Organization");
     const QString application = QCoreApplication::applicationName();
-    const QStringList folders{
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-        QLibraryInfo::path(QLibraryInfo::SettingsPath)};
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    if (!folders.isEmpty() && folders.first() == user)
+        folders.removeFirst();
+    folders.prepend(user);
+
     QStringList names;
-    for (const QString &folder : folders) {
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString folder = folders.at(i) + QLatin1Char('/');
         if (!application.isEmpty())
-            names << folder + QLatin1Char('/') + organization + QLatin1Char('/') + application +
+            names << folder + organization + QLatin1Char('/') + application +
                          QStringLiteral(".conf");
-        names << folder + QLatin1Char('/') + organization + QStringLiteral(".conf");
+        // The user's organization file comes right after the user's application file.
+        if (i == 0)
+            names << folder + organization + QStringLiteral(".conf");
     }
+    for (qsizetype i = 1; i < folders.size(); ++i)
+        names << folders.at(i) + QLatin1Char('/') + organization + QStringLiteral(".conf");
     names << names.first() + QStringLiteral(".lock");
     return names;
 #else

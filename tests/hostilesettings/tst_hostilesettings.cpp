@@ -75,10 +75,17 @@ bool topEdgeOnScreen(const QPoint &pos, const QSize &size)
     return false;
 }
 
-// Lays out a home for the probe: configuration, a font folder holding one font, and the working
-// folder the probe starts in.
+// The system's configuration folders that the probe is given ($XDG_CONFIG_DIRS), beside its own.
+const QStringList systemConfigFolders{QStringLiteral("system1"), QStringLiteral("system2")};
+
+// Lays out a home for the probe: configuration, two system configuration folders, a font folder
+// holding one font, and the working folder the probe starts in.
 bool prepareHome(const QDir &root)
 {
+    for (const QString &folder : systemConfigFolders) {
+        if (!root.mkpath(folder + QStringLiteral("/Quibron")))
+            return false;
+    }
     // The installed list's first font is the one drawn at start-up: without one nothing is drawn.
     return root.mkpath(QStringLiteral("config/Quibron")) &&
            root.mkpath(QStringLiteral("data/fonts")) && root.mkpath(QStringLiteral("work")) &&
@@ -95,6 +102,10 @@ void runProbe(const QDir &root, int allowanceMs, QString &output)
     environment.insert(QStringLiteral("HOME"), root.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    QStringList systemFolders;
+    for (const QString &folder : systemConfigFolders)
+        systemFolders << root.filePath(folder);
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemFolders.join(QLatin1Char(':')));
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.setWorkingDirectory(root.filePath(QStringLiteral("work")));
@@ -332,6 +343,11 @@ void TestHostileSettings::storeFilesAreTheOnesQtReads()
         QSKIP("the settings store is not made of files on this system");
     QCOMPARE(files.first(), QSettings().fileName());
     QCOMPARE(files.last(), files.first() + QStringLiteral(".lock"));
+    // The system's first file is the one that QSettings names for the system scope.
+    const QSettings system(QSettings::NativeFormat, QSettings::SystemScope,
+                           QCoreApplication::organizationName(),
+                           QCoreApplication::applicationName());
+    QVERIFY2(files.contains(system.fileName()), qPrintable(system.fileName()));
 
     // A key stored only in one of the files in the user's folder is seen by QSettings, so each
     // of them is one that it reads. The system's folder is left alone.
@@ -383,8 +399,14 @@ void TestHostileSettings::storesThatAreNotRegularFiles_data()
     QTest::newRow("window store: link to a regular file")
         << window << "link to a file" << QByteArray("[General]\nsampleText=Linked\n")
         << QStringList();
+    // Read as well: the files in every system folder, the second included.
+    QTest::newRow("window store in a system folder: FIFO")
+        << QStringLiteral("../system2/Quibron/Quibron.conf") << "fifo" << none << windowRefusals;
     QTest::newRow("trace store: FIFO")
         << traceStore << "fifo" << none << QStringList{QStringLiteral("settingsStore,Trace")};
+    QTest::newRow("trace store in a system folder: FIFO")
+        << QStringLiteral("../system1/") + traceStore << "fifo" << none
+        << QStringList{QStringLiteral("settingsStore,Trace")};
     QTest::newRow("trace store: link to a FIFO")
         << traceStore << "link to a fifo" << none
         << QStringList{QStringLiteral("settingsStore,Trace")};
@@ -408,7 +430,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     QVERIFY(home.isValid());
     const QDir root(home.path());
     QVERIFY(prepareHome(root) && root.mkpath(QStringLiteral("dotfiles")));
-    const QString path = root.filePath(QStringLiteral("config/") + store);
+    const QString path = QDir::cleanPath(root.filePath(QStringLiteral("config/") + store));
     const QString target = root.filePath(QStringLiteral("dotfiles/target.conf"));
     const QString work = root.filePath(QStringLiteral("work"));
     bool made = false;
@@ -454,7 +476,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     QCOMPARE(saidWhy, expected);
 
     const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
-    if (store == QLatin1String("Unknown Organization.conf")) {
+    if (store.endsWith(QLatin1String("Unknown Organization.conf"))) {
         // The window's own store works as ever.
         QCOMPARE(QSettings(windowStore, QSettings::IniFormat).value("pos").typeId(),
                  QMetaType::QPoint);
