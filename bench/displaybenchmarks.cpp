@@ -170,16 +170,7 @@ private:
 class Launched
 {
 public:
-    ~Launched()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
+    ~Launched() { endProcess(process, Ending::TerminateFirst); }
 
     // Seconds from the launch to the moment the bench learns that a whole window has reached
     // the screen while paintBegun() holds; nothing when none did within waitMs.

@@ -119,10 +119,7 @@ QString ViewerDriver::artefact(const QString &name) const
 
 void ViewerDriver::kill()
 {
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
+    endProcess(process, Ending::Kill);
 }
 
 QProcessEnvironment ViewerDriver::viewerEnvironment() const

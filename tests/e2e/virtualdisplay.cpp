@@ -98,13 +98,7 @@ bool VirtualDisplay::start(const QString &folder, QString *error)
 
 void VirtualDisplay::stop()
 {
-    if (server.state() == QProcess::NotRunning)
-        return;
-    server.terminate();
-    if (!server.waitForFinished(10000)) {
-        server.kill();
-        server.waitForFinished(10000);
-    }
+    endProcess(server, Ending::TerminateFirst);
 }
 
 QString VirtualDisplay::name() const
@@ -170,4 +164,17 @@ QByteArray VirtualDisplay::property(const QString &window, const QString &name) 
     if (run(xprop, target + QStringList{name}, &output, &error) != 0)
         return {};
     return output.trimmed();
+}
+
+void endProcess(QProcess &process, Ending how)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    if (how == Ending::TerminateFirst) {
+        process.terminate();
+        if (process.waitForFinished(10000))
+            return;
+    }
+    process.kill();
+    process.waitForFinished(10000);
 }

@@ -42,3 +42,14 @@ private:
     QString authority;
     QString xprop;
 };
+
+// How endProcess ends a program started against the display.
+enum class Ending
+{
+    // Asked to terminate, and killed only when it has not after ten seconds.
+    TerminateFirst,
+    Kill,
+};
+
+// Ends the program and waits for it; nothing when it is not running.
+void endProcess(QProcess &process, Ending how);

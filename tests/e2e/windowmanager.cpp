@@ -38,10 +38,7 @@ bool WindowManager::start(const QString &home, const QString &log, QString *erro
 
 void WindowManager::stop()
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.kill();
-    process.waitForFinished(10000);
+    endProcess(process, Ending::Kill);
 }
 
 QString WindowManager::managedWindows() const
