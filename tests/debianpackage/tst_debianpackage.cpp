@@ -51,7 +51,8 @@ Run run(const QString &program, const QStringList &arguments, int timeoutMs = 30
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        result.output = program + QStringLiteral(" was still running after %1 s").arg(timeoutMs / 1000);
+        result.output =
+            program + QStringLiteral(" was still running after %1 s").arg(timeoutMs / 1000);
         return result;
     }
     result.output = QString::fromLocal8Bit(process.readAll());
@@ -130,14 +131,16 @@ QString strippedWithoutRunpath(const QString &program)
     if (readelf.isEmpty())
         return error;
     QStringList found;
-    const Run dynamic = run(readelf, {QStringLiteral("--dynamic"), QStringLiteral("--wide"), program});
+    const Run dynamic =
+        run(readelf, {QStringLiteral("--dynamic"), QStringLiteral("--wide"), program});
     if (dynamic.exitCode != 0)
         return describe(readelf, {program}, dynamic);
     for (const QString &line : dynamic.output.split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1String("(RUNPATH)")) || line.contains(QLatin1String("(RPATH)")))
             found << line.trimmed();
     }
-    const Run sections = run(readelf, {QStringLiteral("--sections"), QStringLiteral("--wide"), program});
+    const Run sections =
+        run(readelf, {QStringLiteral("--sections"), QStringLiteral("--wide"), program});
     for (const QString &line : sections.output.split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1String(" .debug_")) || line.contains(QLatin1String(" .symtab ")))
             found << line.trimmed();
@@ -179,7 +182,8 @@ void DebianPackageTest::initTestCase()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), destination.path());
     const Run install = run(QStringLiteral(QUIBRON_CMAKE), arguments, 300000, environment);
-    QVERIFY2(install.exitCode == 0, qPrintable(describe(QStringLiteral("cmake"), arguments, install)));
+    QVERIFY2(install.exitCode == 0,
+             qPrintable(describe(QStringLiteral("cmake"), arguments, install)));
     installTree = filesUnder(destination.path());
     QVERIFY(installTree.contains(installedProgram));
     installTreeError = strippedWithoutRunpath(destination.path() + installedProgram);
@@ -199,9 +203,11 @@ void DebianPackageTest::packageInstalls()
         QSKIP(qPrintable(why));
     // The package's own dependencies only: the recommended Wayland plugin is not what is tested,
     // and it would need the network.
-    const QStringList arguments = {QStringLiteral("install"), QStringLiteral("-y"),
+    const QStringList arguments = {QStringLiteral("install"),
+                                   QStringLiteral("-y"),
                                    QStringLiteral("--no-install-recommends"),
-                                   QStringLiteral("-o"), QStringLiteral("DPkg::Lock::Timeout=300"),
+                                   QStringLiteral("-o"),
+                                   QStringLiteral("DPkg::Lock::Timeout=300"),
                                    builtPackage()};
     const Run install = run(QStringLiteral("apt-get"), arguments, 600000, aptEnvironment());
     installed = isPackageInstalled();
@@ -225,7 +231,9 @@ void DebianPackageTest::packageHoldsTheInstallTree()
         QSKIP("the package was not installed (see packageInstalls)");
     QStringList expected;
     for (const QString &path : std::as_const(installTree))
-        expected << (path.startsWith(QLatin1String("/usr/share/man/")) ? path + QStringLiteral(".gz") : path);
+        expected << (path.startsWith(QLatin1String("/usr/share/man/"))
+                         ? path + QStringLiteral(".gz")
+                         : path);
     expected << QStringLiteral("/usr/share/doc/quibron/changelog.Debian.gz")
              << QStringLiteral("/usr/share/doc/quibron/copyright")
              << QStringLiteral("/usr/share/lintian/overrides/quibron");
@@ -253,7 +261,8 @@ void DebianPackageTest::menuEntryStartsTheViewer()
     QVERIFY2(!dex.isEmpty(), qPrintable(error));
     const QString xdotool = findTool(QStringLiteral("xdotool"), QStringLiteral("xdotool"), &error);
     QVERIFY2(!xdotool.isEmpty(), qPrintable(error));
-    const QString import = findTool(QStringLiteral("import"), QStringLiteral("imagemagick"), &error);
+    const QString import =
+        findTool(QStringLiteral("import"), QStringLiteral("imagemagick"), &error);
 
     // The viewer's home and XDG folders, and the folder it starts in, all temporary.
     QTemporaryDir world;
@@ -310,8 +319,9 @@ void DebianPackageTest::menuEntryStartsTheViewer()
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(), installedProgram);
 
     if (!import.isEmpty()) {
-        x.run(import, {QStringLiteral("-window"), QStringLiteral("root"),
-                       QStringLiteral(QUIBRON_ARTEFACTS "/started-from-menu.png")},
+        x.run(import,
+              {QStringLiteral("-window"), QStringLiteral("root"),
+               QStringLiteral(QUIBRON_ARTEFACTS "/started-from-menu.png")},
               nullptr, &error);
     }
 
@@ -319,7 +329,8 @@ void DebianPackageTest::menuEntryStartsTheViewer()
     x.run(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, nullptr,
           &error);
     x.run(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+q")}, nullptr, &error);
-    const bool ended = waitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid)); });
+    const bool ended =
+        waitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid)); });
     if (!ended)
         run(QStringLiteral("kill"), {QStringLiteral("-KILL"), pid});
     openbox.stop();
@@ -351,8 +362,9 @@ void DebianPackageTest::purgeLeavesNothing()
     }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     // No record either: a purged package leaves no configuration state behind.
-    const Run status = run(QStringLiteral("dpkg-query"),
-                           {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}"), packageName});
+    const Run status =
+        run(QStringLiteral("dpkg-query"),
+            {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}"), packageName});
     QVERIFY2(status.exitCode != 0 || status.output.trimmed().isEmpty() ||
                  status.output.startsWith(QLatin1String("pn")),
              qPrintable(status.output));
