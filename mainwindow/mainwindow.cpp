@@ -4,10 +4,11 @@
 #include "core/application/product.h"
 #include "core/application/version.h"
 #include "core/application/windowplacement.h"
-#include "core/files/fontfilecopy.h"
+#include "core/files/fontinstaller.h"
 #include "core/fonts/systemfontfolder.h"
 #include "fontlist/fontlistwidget.h"
 #include "images/imagedir.h"
+#include "mainwindow/errorqueue.h"
 #include "sampleview/sampleview.h"
 #include "trace/settingsstoreguard.h"
 #include "trace/trace.h"
@@ -15,8 +16,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QErrorMessage>
-#include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -69,6 +68,7 @@ bool isCurrentSelected(const FontListWidget *list)
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     ui.setupUi(this);
+    drawing = std::make_unique<SampleDrawing>(ui.textEdit);
     setWindowIcon(QIcon(imageDir + QStringLiteral("/logo32.png")));
     ui.fontFolderButton->setIcon(QIcon(imageDir + QStringLiteral("/fileopen.png")));
     // The desktop's Quit key; Windows' key scheme (Qt's offscreen platform's too) has none, and
@@ -113,17 +113,12 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     ui.customListWidget->installEventFilter(this);
 
     // Created before the first sample is shown, since that sample may already fail.
-    errorMessage = new QErrorMessage(this);
-    // The window queues the messages itself, so that a repeated one can be left out.
-    connect(errorMessage, &QDialog::finished, this, &MainWindow::showNextError);
+    errors = new ErrorQueue(this);
     ui.listWidget->setCurrentRow(0);
     ui.menubar->setPalette(palette());
 }
 
-MainWindow::~MainWindow()
-{
-    delete errorMessage;
-}
+MainWindow::~MainWindow() = default;
 
 Ui_MainWindow *MainWindow::getUi()
 {
@@ -140,7 +135,6 @@ void MainWindow::showAlphabet(int /*currentRow*/)
 void MainWindow::showFontOf(FontListWidget *list)
 {
     trace(QStringLiteral("|"), "showAlphabet", QStringLiteral("N"));
-    ui.textEdit->clear();
 
     QString path;
     if (list == ui.customListWidget) {
@@ -152,20 +146,10 @@ void MainWindow::showFontOf(FontListWidget *list)
         path = fontPathOf(ui.listWidget->currentItem());
         trace(QStringLiteral("selectedFont-listWidget"), path, QStringLiteral("N"));
     }
-    shownItem = list->currentIndex();
-    if (!path.isEmpty()) {
-        ui.textEdit->setFontPath(path);
+    if (!path.isEmpty())
         trace(QStringLiteral("selectedFont"), path, QStringLiteral("N"));
-        const QString text = ui.sampleText->text();
-        ui.textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
-    }
-
-    // Another font or another text is a new drawing, whose failures the user has not seen yet.
-    const QStringList drawing = {ui.textEdit->fontPath(), ui.textEdit->toPlainText()};
-    if (drawing != shownDrawing) {
-        shownDrawing = drawing;
-        drawingErrors.clear();
-    }
+    const QString text = ui.sampleText->text();
+    drawing->show(list->currentIndex(), path, text.isEmpty() ? defaultSampleText : text);
 }
 
 void MainWindow::showSampleText(const QString & /*sampleText*/)
@@ -188,7 +172,7 @@ FontListWidget *MainWindow::selectedList() const
     for (FontListWidget *list : {ui.customListWidget, ui.listWidget}) {
         if (!isCurrentSelected(list))
             continue;
-        if (list->currentIndex() == shownItem)
+        if (list->currentIndex() == drawing->item())
             return list;
         if (!selected)
             selected = list;
@@ -204,7 +188,7 @@ void MainWindow::showCurrentItemOf(FontListWidget *list)
     if (!item || !list->hasFocus())
         return;
     item->setSelected(true);
-    if (list->currentIndex() == shownItem)
+    if (list->currentIndex() == drawing->item())
         unselectCurrent(list == ui.listWidget ? ui.customListWidget : ui.listWidget);
     else
         showAlphabet(list->currentRow());
@@ -282,36 +266,9 @@ void MainWindow::error(const QString &message)
     // A font that cannot be drawn fails again at every paint, and OK on the dialog gives the
     // window back its focus, which paints it again: the sample view's message is shown once for
     // the font and text that it draws, until the user picks another font or changes the text.
-    if (sender() == ui.textEdit) {
-        if (drawingErrors.contains(message))
-            return;
-        drawingErrors.append(message);
-    }
-    // QErrorMessage would queue each repetition, and the user would dismiss one copy per paint.
-    if (message == shownError || waitingErrors.contains(message))
+    if (sender() == ui.textEdit && !drawing->isNewFailure(message))
         return;
-    if (errorMessage->isVisible())
-        waitingErrors.append(message);
-    else
-        showError(message);
-}
-
-void MainWindow::showError(const QString &message)
-{
-    // The dialog reads its message as rich text: a file name holding "<" or "&", or a run of
-    // spaces, must appear exactly as it is.
-    errorMessage->showMessage(QStringLiteral("<p style=\"white-space:pre-wrap\">") +
-                              message.toHtmlEscaped() + QStringLiteral("</p>"));
-    // The dialog stays hidden for a message that the user chose not to see again.
-    if (errorMessage->isVisible())
-        shownError = message;
-}
-
-void MainWindow::showNextError()
-{
-    shownError.clear();
-    while (shownError.isEmpty() && !waitingErrors.isEmpty())
-        showError(waitingErrors.takeFirst());
+    errors->show(message);
 }
 
 void MainWindow::about()
@@ -336,21 +293,14 @@ void MainWindow::installFont()
 
     const QString fileName = fileNameOf(item);
     const QString folder = systemFontFolder();
-    const QString source = fontPathOf(item);
-    const QString destination = QDir::toNativeSeparators(folder + QLatin1Char('/') + fileName);
-
     // The user's own font folder may not exist yet on a fresh account; the Windows font
     // folder always does and is never created here.
-    if (SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty())
-        QDir().mkpath(folder);
-
-    FontFileCopy copy(source, destination);
-    if (copy.run()) {
+    const bool makeFolder =
+        SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty();
+    if (const auto failure = FontInstaller::install(fontPathOf(item), fileName, folder, makeFolder))
+        error(*failure);
+    else
         refillInstalledList();
-        return;
-    }
-    // Both placeholders are filled at once, so that a "%1" inside a file name stays as it is.
-    error(tr("Could n't install %1 font. %2").arg(fileName, copy.errorString()));
 }
 
 void MainWindow::removeFont()
@@ -367,12 +317,10 @@ void MainWindow::removeFont()
     trace(QStringLiteral("systemFontFolder,removeFont()"), folder, QStringLiteral("N"));
     trace(QStringLiteral("sourceFile,removeFont()"), path, QStringLiteral("R"));
 
-    QFile file(path);
-    if (file.remove()) {
+    if (const auto failure = FontInstaller::remove(path, fileName))
+        error(*failure);
+    else
         delete ui.listWidget->takeItem(row);
-        return;
-    }
-    error(tr("Could n't remove %1 font. %2").arg(fileName, file.errorString()));
 }
 
 QString MainWindow::systemFontFolder() const
