@@ -31,8 +31,12 @@ void ErrorQueue::showNow(const QString &message)
     dialog->showMessage(QStringLiteral("<p style=\"white-space:pre-wrap\">") +
                         message.toHtmlEscaped() + QStringLiteral("</p>"));
     // The dialog stays hidden for a message that the user chose not to see again.
-    if (dialog->isVisible())
-        shown = message;
+    if (!dialog->isVisible())
+        return;
+    shown = message;
+    // Without a window manager nothing hands a new window the keyboard: Return would not
+    // reach OK.
+    dialog->activateWindow();
 }
 
 void ErrorQueue::showNext()

@@ -9,6 +9,7 @@
 #include "fontlist/fontlistwidget.h"
 #include "images/imagedir.h"
 #include "mainwindow/errorqueue.h"
+#include "mainwindow/selectionkeeper.h"
 #include "sampleview/sampleview.h"
 #include "trace/settingsstoreguard.h"
 #include "trace/trace.h"
@@ -17,7 +18,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -104,11 +104,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     connect(ui.fontFolderButton, &QToolButton::pressed, this, &MainWindow::openFontFolder);
     connect(ui.sampleText, &QLineEdit::textChanged, this, &MainWindow::showSampleText);
     connect(ui.textEdit, &SampleView::error, this, &MainWindow::error);
-    // A click on a list's current item changes no row, so the row signals above miss it.
-    connect(ui.listWidget, &QAbstractItemView::pressed, this,
-            [this] { showCurrentItemOf(ui.listWidget); });
-    connect(ui.customListWidget, &QAbstractItemView::pressed, this,
-            [this] { showCurrentItemOf(ui.customListWidget); });
+    // What Qt selects on its own, and what no row signal tells (a click on a list's current
+    // item, a press on its empty part, a removal), the keeper brings together with the sample.
+    keeper = new SelectionKeeper(
+        ui.customListWidget, ui.listWidget, *drawing,
+        [this](FontListWidget *list) { showFontOf(list); }, this);
     ui.listWidget->installEventFilter(this);
     ui.customListWidget->installEventFilter(this);
 
@@ -129,7 +129,14 @@ void MainWindow::showAlphabet(int /*currentRow*/)
 {
     // The list with the keyboard focus is the one the user works in; otherwise (start-up, a
     // refill) the installed list decides.
-    showFontOf(ui.customListWidget->hasFocus() ? ui.customListWidget : ui.listWidget);
+    showFontOf(isTurnedTo(ui.customListWidget) ? ui.customListWidget : ui.listWidget);
+}
+
+bool MainWindow::isTurnedTo(const FontListWidget *list) const
+{
+    // The first click into a window that is not active yet gives the list the window's focus
+    // before the window has the keyboard's; the row changes before the window is activated.
+    return list->hasFocus() || (!isActiveWindow() && focusWidget() == list);
 }
 
 void MainWindow::showFontOf(FontListWidget *list)
@@ -159,9 +166,12 @@ void MainWindow::showSampleText(const QString & /*sampleText*/)
         showFontOf(list);
         return;
     }
-    // Nothing is shown yet: the installed list's first font is.
-    if (ui.listWidget->currentRow() <= 0)
+    // Nothing is shown: the installed list's first font is, highlighted.
+    if (ui.listWidget->count() == 0)
+        return;
+    if (ui.listWidget->currentRow() != 0)
         ui.listWidget->setCurrentRow(0);
+    ui.listWidget->currentItem()->setSelected(true);
     showAlphabet(0);
 }
 
@@ -180,53 +190,13 @@ FontListWidget *MainWindow::selectedList() const
     return selected;
 }
 
-// Makes the current item of the list that the user has just turned to the highlighted and
-// drawn one, unless it already is.
-void MainWindow::showCurrentItemOf(FontListWidget *list)
-{
-    QListWidgetItem *item = list->currentItem();
-    if (!item || !list->hasFocus())
-        return;
-    item->setSelected(true);
-    if (list->currentIndex() == drawing->item())
-        unselectCurrent(list == ui.listWidget ? ui.customListWidget : ui.listWidget);
-    else
-        showAlphabet(list->currentRow());
-}
-
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     auto *list = qobject_cast<FontListWidget *>(watched);
     if (!list || (list != ui.listWidget && list != ui.customListWidget))
         return QMainWindow::eventFilter(watched, event);
 
-    if (event->type() == QEvent::FocusIn) {
-        // Only the user's own moves count: the focus coming back with the window, after a menu
-        // or from the program leaves the drawing alone (the error dialog's OK gives the window
-        // back its focus).
-        switch (static_cast<QFocusEvent *>(event)->reason()) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            // Qt would make the first row current without highlighting it; this makes it
-            // current, highlighted and drawn.
-            if (!list->currentItem() && list->count() > 0)
-                list->setCurrentRow(0);
-            else
-                showCurrentItemOf(list);
-            break;
-        case Qt::MouseFocusReason:
-            // The focus comes before the press that gave it. A press on another row draws that
-            // row through the row signals, and one on the current row through pressed(); drawing
-            // here would show the old current item first. What no press on an item decides (a
-            // click on the free area or the scroll bar) is settled once the press is handled.
-            QMetaObject::invokeMethod(
-                this, [this, list] { showCurrentItemOf(list); }, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-        }
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         // Shift+F10 is the other context-menu key; the menu opens where the Menu key puts it,
         // at the middle of the current item.
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -258,6 +228,8 @@ void MainWindow::openFontFolder()
         return;
     ui.customListWidget->fill(folder);
     ui.fontFolder->setText(folder);
+    // The user has turned to the new folder: its first font is the one in view.
+    keeper->turnTo(ui.customListWidget);
 }
 
 void MainWindow::error(const QString &message)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ErrorQueue;
+class SelectionKeeper;
 class FontListWidget;
 class QCloseEvent;
 class QContextMenuEvent;
@@ -51,11 +52,12 @@ private:
     void readSettings();
     void writeSettings();
     void showFontOf(FontListWidget *list);
-    void showCurrentItemOf(FontListWidget *list);
+    bool isTurnedTo(const FontListWidget *list) const;
     FontListWidget *selectedList() const;
 
     QString defaultSampleText;
     ErrorQueue *errors = nullptr;
+    SelectionKeeper *keeper = nullptr;
     // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the upper list on
     // purpose: the label sits between the two lists.
     Ui_MainWindow ui;
