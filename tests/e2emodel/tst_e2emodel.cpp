@@ -39,6 +39,8 @@ bool isHighlight(QRgb pixel)
 // long it must stay unchanged to count as settled.
 constexpr int settleMs = 15000;
 constexpr int quietMs = 150;
+// How long a menu or a dialog may take to appear when it comes at all.
+constexpr int menuMs = 1000;
 
 int environmentNumber(const char *name, int fallback)
 {
@@ -283,11 +285,14 @@ bool ModelWalk::step(int number)
         action += QLatin1Char(' ') + QString::number(random.bounded(int(folders.size())));
     steps << QStringLiteral("%1: %2").arg(number).arg(action);
 
+    QElapsedTimer clock;
+    clock.start();
     if (!act(action))
         return false;
     Observation observation;
     if (!settle(&observation))
         return false;
+    steps.last() += QStringLiteral(" (%1 ms)").arg(clock.elapsed());
     const QString broken = ruleBroken(observation);
     if (broken.isEmpty())
         return true;
@@ -404,9 +409,10 @@ bool ModelWalk::menuEntry(bool byKey, bool inUpper)
         if (!clickAt(point, 3))
             return false;
     }
+    // A menu without entries (the Menu key outside the lists) does not open.
     QString popup;
-    if (!driver->waitForPopup(&popup))
-        return true; // a menu without entries does not open
+    if (!driver->waitForPopup(&popup, QString(), menuMs))
+        return true;
     if (!driver->key({QStringLiteral("Down"), QStringLiteral("Return")}))
         return false;
     if (!driver->waitForNoPopup())
@@ -525,9 +531,10 @@ bool ModelWalk::settle(Observation *observation)
 // The error dialog takes the keyboard when it comes: Return closes it.
 bool ModelWalk::handleDialogs()
 {
+    // Most failures are of a drawing whose message the user has already seen.
     QString dialog;
-    if (!waitFor([&] { return !(dialog = driver->errorDialog()).isEmpty(); }, 3000))
-        return true; // a message already shown, or one the dialog no longer shows
+    if (!waitFor([&] { return !(dialog = driver->errorDialog()).isEmpty(); }, menuMs))
+        return true;
     if (!driver->key({QStringLiteral("Return")}))
         return false;
     if (!waitFor([&] { return driver->errorDialog().isEmpty(); }, 5000)) {
