@@ -9,6 +9,7 @@
 #include "fontlist/fontlistwidget.h"
 #include "images/imagedir.h"
 #include "mainwindow/errorqueue.h"
+#include "mainwindow/sampledrawing.h"
 #include "mainwindow/selectionkeeper.h"
 #include "sampleview/sampleview.h"
 #include "trace/settingsstoreguard.h"
@@ -118,7 +119,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     ui.menubar->setPalette(palette());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The keeper reads the drawing, which goes before the window's children do.
+    delete keeper;
+}
 
 Ui_MainWindow *MainWindow::getUi()
 {

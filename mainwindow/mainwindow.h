@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mainwindow/sampledrawing.h"
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
@@ -10,12 +9,13 @@
 #include <memory>
 
 class ErrorQueue;
-class SelectionKeeper;
 class FontListWidget;
 class QCloseEvent;
 class QContextMenuEvent;
 class QEvent;
 class QListWidgetItem;
+class SampleDrawing;
+class SelectionKeeper;
 
 // The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
 // sample text drawn in the font that the user picked last in either list.

@@ -36,11 +36,14 @@ bool isHighlight(QRgb pixel)
 }
 
 // How long the viewer may take to settle after one step (a sanitizer build is slow), and how
-// long it must stay unchanged to count as settled.
+// long its trace must stay unchanged for it to count as settled.
 constexpr int settleMs = 15000;
-constexpr int quietMs = 150;
-// How long a menu or a dialog may take to appear when it comes at all.
+constexpr int quietMs = 100;
+// How long a menu may take to appear when it comes at all, and an error dialog once the trace
+// has said its message (it is shown on the spot; most messages are of a drawing whose failure
+// the user has already seen, and show nothing).
 constexpr int menuMs = 1000;
+constexpr int dialogMs = 300;
 
 int environmentNumber(const char *name, int fallback)
 {
@@ -56,11 +59,6 @@ struct Observation
     QStringList highlighted;
     // The font the trace says was drawn last; empty for none.
     QString drawn;
-
-    bool operator==(const Observation &other) const
-    {
-        return highlighted == other.highlighted && drawn == other.drawn;
-    }
 };
 
 } // namespace
@@ -94,6 +92,7 @@ private:
     bool clickAt(const QPoint &point, int button = 1);
     bool chooseFolder();
     bool menuEntry(bool byKey, bool upper);
+    bool isViewable(const QString &window) const;
     QString rowPoint(bool upper, int row, QPoint *point) const;
 
     QString artefacts() const;
@@ -104,6 +103,7 @@ private:
     QRandomGenerator random;
     quint32 seed = 0;
     QString importProgram;
+    QString xwininfoProgram;
     QString rootWindow;
     int rowHeight = 0;
     QStringList steps;
@@ -169,10 +169,10 @@ void ModelWalk::initTestCase()
     settings.setValue(QStringLiteral("sampleText"), QStringLiteral("Quibron"));
     settings.sync();
 
+    xwininfoProgram = findTool(QStringLiteral("xwininfo"), QStringLiteral("x11-utils"), &error);
+    QVERIFY2(!xwininfoProgram.isEmpty(), qPrintable(error));
     QByteArray root;
-    QVERIFY2(driver->display().run(
-                 findTool(QStringLiteral("xwininfo"), QStringLiteral("x11-utils"), &error),
-                 {QStringLiteral("-root")}, &root, &error) == 0,
+    QVERIFY2(driver->display().run(xwininfoProgram, {QStringLiteral("-root")}, &root, &error) == 0,
              qPrintable(error));
     rootWindow = QString::fromLatin1(root)
                      .section(QStringLiteral("Window id: "), 1)
@@ -415,9 +415,19 @@ bool ModelWalk::menuEntry(bool byKey, bool inUpper)
         return true;
     if (!driver->key({QStringLiteral("Down"), QStringLiteral("Return")}))
         return false;
-    if (!driver->waitForNoPopup())
-        return driver->key({QStringLiteral("Escape")}) && driver->waitForNoPopup();
-    return true;
+    // An error dialog may follow the menu; only the menu is waited for.
+    const auto gone = [&] { return !isViewable(popup); };
+    if (waitFor(gone, menuMs))
+        return true;
+    return driver->key({QStringLiteral("Escape")}) && waitFor(gone, menuMs);
+}
+
+bool ModelWalk::isViewable(const QString &window) const
+{
+    QByteArray output;
+    QString error;
+    driver->display().run(xwininfoProgram, {QStringLiteral("-id"), window}, &output, &error);
+    return output.contains("IsViewable");
 }
 
 void ModelWalk::readTrace()
@@ -451,11 +461,12 @@ void ModelWalk::readTrace()
 bool ModelWalk::observe(Observation *observation)
 {
     readTrace();
-    const QString file = driver->artefact(QStringLiteral("now.png"));
+    // Uncompressed: the picture is taken at every step.
+    const QString file = driver->artefact(QStringLiteral("now.ppm"));
     QString error;
     if (driver->display().run(
             importProgram,
-            {QStringLiteral("-window"), driver->mainWindow(), QStringLiteral("png:") + file},
+            {QStringLiteral("-window"), driver->mainWindow(), QStringLiteral("ppm:") + file},
             nullptr, &error) != 0) {
         driver->setWhy(error);
         return false;
@@ -490,38 +501,38 @@ bool ModelWalk::observe(Observation *observation)
     return true;
 }
 
-// Waits until the viewer has stopped changing: neither the trace nor the window for a while,
-// with every error dialog closed by Return, as a user closes it.
+// Waits until the viewer has stopped changing, with every error dialog closed by Return as a
+// user closes it, and looks at it. Whatever the viewer draws it traces, so the trace, cheap to
+// read, tells when it is quiet; the window is looked at then, and again while the rule seems
+// broken, since a mend may still be queued.
 bool ModelWalk::settle(Observation *observation)
 {
     const QDeadlineTimer deadline(settleMs);
-    Observation last;
-    qint64 lastOffset = -1;
-    QElapsedTimer quiet;
-    bool haveLast = false;
     int handledErrors = errors;
+    int brokenLooks = 0;
     while (!deadline.hasExpired()) {
-        QTest::qWait(50);
-        if (!observe(observation))
-            return false;
+        QElapsedTimer quiet;
+        quiet.start();
+        qint64 offset = traceOffset;
+        while (quiet.elapsed() < quietMs && !deadline.hasExpired()) {
+            QTest::qWait(30);
+            readTrace();
+            if (traceOffset != offset) {
+                offset = traceOffset;
+                quiet.restart();
+            }
+        }
         if (errors != handledErrors) {
             if (!handleDialogs())
                 return false;
             handledErrors = errors;
-            haveLast = false;
             continue;
         }
-        if (!haveLast || !(*observation == last) || traceOffset != lastOffset) {
-            last = *observation;
-            lastOffset = traceOffset;
-            haveLast = true;
-            quiet.start();
+        if (!observe(observation))
+            return false;
+        if (traceOffset != offset)
             continue;
-        }
-        // Settled, and the rule kept: done. A broken rule may still be mended by what is
-        // queued; it must be gone once the viewer is quiet for long.
-        if (quiet.elapsed() >= quietMs &&
-            (ruleBroken(*observation).isEmpty() || quiet.elapsed() >= 4 * quietMs))
+        if (ruleBroken(*observation).isEmpty() || ++brokenLooks >= 4)
             return true;
     }
     driver->setWhy(QStringLiteral("the viewer did not settle within %1 s").arg(settleMs / 1000));
@@ -533,7 +544,7 @@ bool ModelWalk::handleDialogs()
 {
     // Most failures are of a drawing whose message the user has already seen.
     QString dialog;
-    if (!waitFor([&] { return !(dialog = driver->errorDialog()).isEmpty(); }, menuMs))
+    if (!waitFor([&] { return !(dialog = driver->errorDialog()).isEmpty(); }, dialogMs))
         return true;
     if (!driver->key({QStringLiteral("Return")}))
         return false;
