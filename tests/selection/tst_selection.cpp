@@ -193,7 +193,6 @@ private:
     QString chosenFolder;
     QStringList installed;
     QStringList chosen;
-    QStringList other;
 };
 
 void TestSelection::initTestCase()
@@ -221,8 +220,8 @@ void TestSelection::initTestCase()
         chosen.append(root.filePath(QStringLiteral("chosen/chosen%1.%2").arg(i).arg(suffixes[i])));
         QVERIFY(QFile::copy(sources[i], installed.last()));
         QVERIFY(QFile::copy(sources[i], chosen.last()));
-        other.append(root.filePath(QStringLiteral("other/other%1.%2").arg(i).arg(suffixes[i])));
-        QVERIFY(QFile::copy(sources[i], other.last()));
+        QVERIFY(QFile::copy(
+            sources[i], root.filePath(QStringLiteral("other/other%1.%2").arg(i).arg(suffixes[i]))));
     }
 }
 
