@@ -93,6 +93,8 @@ void registerScanBenchmarks()
 {
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
+            if (!isScanned(kind, entries))
+                continue;
             benchmark::RegisterBenchmark(scanName(kind, entries).c_str(), fillBesideFreeType, kind,
                                          entries)
                 ->UseManualTime()
