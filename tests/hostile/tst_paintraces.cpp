@@ -62,16 +62,18 @@ bool renameLinkOver(const std::filesystem::path &target, const std::filesystem::
     return !error;
 }
 
-// The private font copies alive in this process, where the system names them: each is a memory
-// file "quibron-font" among the open descriptors. -1 where there is no such listing.
+// The private font copies alive in this process, where the system names them among the open
+// descriptors: each is a memory file "quibron-font", or a temporary file "quibron-XXXXXX" where
+// there is none. -1 where there is no such listing.
 int liveFontCopies()
 {
 #ifdef Q_OS_LINUX
     int copies = 0;
+    const QString temporary = QDir::tempPath() + QStringLiteral("/quibron-");
     QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
     while (descriptors.hasNext()) {
         const QString target = QFileInfo(descriptors.next()).symLinkTarget();
-        if (target.contains(QLatin1String("memfd:quibron-font")))
+        if (target.contains(QLatin1String("memfd:quibron-font")) || target.startsWith(temporary))
             ++copies;
     }
     return copies;
