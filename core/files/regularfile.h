@@ -85,7 +85,7 @@ public:
     // The open file (read only, or write only appending); not open when the file is not.
     QFile &file();
     // The descriptor for a C library that reads from one; -1 when the file is not open.
-    int handle() const;
+    int handle();
     // Reads up to length bytes from offset, as a FreeType stream asks: the number read, 0 at the
     // end, -1 on a failure. Reads through file() after this one seek first.
     qint64 readAt(qint64 offset, char *buffer, qint64 length);
@@ -115,6 +115,8 @@ private:
                                                       qint64 size);
     // Reads go through openFile, already open, from now on (a temporary copy).
     void adoptOpenFile();
+    // Clears O_NONBLOCK, with which the system's own calls open a file; false when it cannot.
+    bool makeBlocking();
 
     QString filePath;
     // The open file as a QFile. Where the system's own calls open the file, it is made only when
@@ -126,6 +128,8 @@ private:
     // openFile alone.
     int descriptor = -1;
     bool ownsDescriptor = true;
+    // The descriptor was opened without blocking and still is.
+    bool nonBlocking = false;
     Mode descriptorMode = Mode::Read;
     Status openStatus = Status::CannotOpen;
     int error = 0;

@@ -59,7 +59,7 @@ QFile &RegularFile::file()
     return *openFile;
 }
 
-int RegularFile::handle() const
+int RegularFile::handle()
 {
     return isOpen() ? openFile->handle() : -1;
 }
@@ -83,6 +83,11 @@ std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint6
 }
 
 void RegularFile::adoptOpenFile() {}
+
+bool RegularFile::makeBlocking()
+{
+    return true;
+}
 
 RegularFile::~RegularFile()
 {

@@ -82,12 +82,11 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
         openStatus = Status::NotRegular;
         return;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        error = errno;
-        ::close(fd);
-        return;
-    }
+    // O_NONBLOCK stays until a read answers that it would block (Linux never does so for a
+    // regular file) or the descriptor is handed to other code: two system calls fewer for each
+    // of the thousands of files a folder scan opens, and a read that stops short is never taken
+    // for the end of a good font.
+    nonBlocking = true;
     descriptor = fd;
     descriptorMode = mode;
     openSize = info.st_size;
@@ -103,8 +102,21 @@ RegularFile::Identity RegularFile::currentIdentity() const
     return identityOf(info);
 }
 
+bool RegularFile::makeBlocking()
+{
+    if (!nonBlocking)
+        return true;
+    const int status = ::fcntl(descriptor, F_GETFL);
+    if (status == -1 || ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) == -1)
+        return false;
+    nonBlocking = false;
+    return true;
+}
+
 QFile &RegularFile::file()
 {
+    if (isOpen())
+        makeBlocking();
     if (!openFile) {
         openFile = std::make_unique<QFile>();
         // The descriptor stays this object's, closed by the destructor after the QFile.
@@ -114,8 +126,10 @@ QFile &RegularFile::file()
     return *openFile;
 }
 
-int RegularFile::handle() const
+int RegularFile::handle()
 {
+    if (isOpen())
+        makeBlocking();
     return isOpen() ? descriptor : -1;
 }
 
@@ -128,6 +142,8 @@ qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
         const ssize_t got =
             ::pread(descriptor, buffer + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && nonBlocking && makeBlocking())
             continue;
         if (got < 0)
             return -1;
