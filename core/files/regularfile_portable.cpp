@@ -32,6 +32,11 @@ RegularFile::Identity identityOf(const QFileInfo &info)
 
 } // namespace
 
+bool RegularFile::isPortableBuild()
+{
+    return true;
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QFileInfo info(path);

@@ -51,6 +51,11 @@ RegularFile::Identity identityOf(const struct stat &info)
 
 } // namespace
 
+bool RegularFile::isPortableBuild()
+{
+    return false;
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QByteArray name = QFile::encodeName(path);
