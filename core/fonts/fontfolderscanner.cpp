@@ -107,7 +107,7 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         return;
     }
 
-    FreeTypeStream stream(file);
+    FreeTypeStream stream(file, &streamBlocks);
     FreeTypeFace face(library->get(), stream.openArgs());
     if (!face) {
         entry.openError = face.error();
