@@ -11,7 +11,6 @@
 #include <QTextStream>
 #include <QTime>
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -72,24 +71,20 @@ Trace::Trace()
 {
     // A store that is a pipe would block QSettings here, before main, for good.
     const QString blocking = SettingsStore::blockingFile();
-    std::optional<QSettings> settings;
-    if (blocking.isEmpty())
-        settings.emplace();
-    auto stored = [&settings](const QString &key, const QString &fallback) {
-        return settings ? settingText(settings->value(key, fallback)) : fallback;
-    };
-    tracefile = stored(QStringLiteral("tracefile"), QStringLiteral("trace"));
-    tracestatus = stored(QStringLiteral("tracestatus"), QStringLiteral("normal"));
-    tracemode = stored(QStringLiteral("tracemode"), QStringLiteral("normal"));
-    tracefilter = stored(QStringLiteral("tracefilter"), QString());
-    settings.reset();
-
-    // Said once the trace can say it, under the settings it now runs with.
-    if (!blocking.isEmpty()) {
-        QMutexLocker locker(&mutex);
-        dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
-                 QStringLiteral("R"));
+    if (blocking.isEmpty()) {
+        const QSettings settings;
+        read(settings);
+        return;
     }
+    // Said once the trace can say it, under the settings it now runs with: the defaults.
+    QMutexLocker locker(&mutex);
+    dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
+             QStringLiteral("R"));
+}
+
+Trace::Trace(const QSettings &store)
+{
+    read(store);
 }
 
 Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
@@ -105,6 +100,17 @@ QString Trace::settingText(const QVariant &value)
     if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
+}
+
+void Trace::read(const QSettings &store)
+{
+    auto stored = [&store](const QString &key, const QString &fallback) {
+        return settingText(store.value(key, fallback));
+    };
+    tracefile = stored(QStringLiteral("tracefile"), tracefile);
+    tracestatus = stored(QStringLiteral("tracestatus"), tracestatus);
+    tracemode = stored(QStringLiteral("tracemode"), tracemode);
+    tracefilter = stored(QStringLiteral("tracefilter"), tracefilter);
 }
 
 QString Trace::logFileName(const QDate &date) const
