@@ -2,7 +2,6 @@
 #include "tests/support/testhome.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -26,12 +25,11 @@ void FuzzRegressionsTest::replay_data()
     QTest::addColumn<QString>("path");
     for (const char *root : {QUIBRON_FUZZ_REGRESSIONS, QUIBRON_FUZZ_STORES}) {
         for (const QString &target : EntryPoints::targets()) {
-            QDirIterator inputs(QString::fromUtf8(root) + QLatin1Char('/') + target, QDir::Files);
-            while (inputs.hasNext()) {
-                const QString path = inputs.next();
+            const QDir inputs(QString::fromUtf8(root) + QLatin1Char('/') + target);
+            for (const QString &name : inputs.entryList(QDir::Files, QDir::Name)) {
                 const QString tag = QDir(QString::fromUtf8(root)).dirName() + QLatin1Char('/') +
-                                    target + QLatin1Char('/') + inputs.fileName();
-                QTest::newRow(qPrintable(tag)) << target << path;
+                                    target + QLatin1Char('/') + name;
+                QTest::newRow(qPrintable(tag)) << target << inputs.filePath(name);
             }
         }
     }
