@@ -12,6 +12,11 @@ class QTemporaryFile;
 // descriptor, so a pipe or a device put in the file's place (even between a look at the path and
 // the open) is refused instead of blocking the program or feeding it endless bytes. Everything
 // read or written afterwards goes through this one open file, which closes with the object.
+//
+// Two builds of it: regularfile_posix.cpp, with the system's own calls (the only place of the
+// program that makes them), and regularfile_portable.cpp, with Qt alone, for the systems
+// without them (Windows). CMake picks one; QUIBRON_PORTABLE_FILES picks the portable one on any
+// system, so that it is built and tested everywhere.
 class RegularFile
 {
 public:
@@ -67,24 +72,31 @@ public:
     // process's own, removed with the object. Not open when the source is not, when it holds
     // more than maxData bytes of data, or when the copy cannot be made.
     static std::unique_ptr<RegularFile> privateCopy(RegularFile &source, qint64 maxData);
+    // The unit of the private copy's reads and writes.
+    static constexpr qint64 copyBlock = qint64(1) << 20;
 
 private:
     RegularFile() = default;
+    // The copy of privateCopy in a temporary file of this user's own, kept open, and so kept,
+    // while the copy lives: what every system can make.
+    static std::unique_ptr<RegularFile> temporaryCopy(RegularFile &source, qint64 maxData);
+    // Reads go through openFile, already open, from now on (a temporary copy).
+    void adoptOpenFile();
 
     QString filePath;
     // The open file as a QFile. Where the system's own calls open the file, it is made only when
     // file() is first asked for: most opens are read through readAt alone (every file of a
     // folder scan), and a QFile on a descriptor costs an object and two system calls of its own.
     std::unique_ptr<QFile> openFile;
-#ifdef Q_OS_UNIX
-    // The open descriptor, closed by the destructor unless openFile opened it by name.
+    // Where the system's own calls open the file: the open descriptor, closed by the destructor
+    // unless openFile opened it by name. Unused by the portable build, which reads through
+    // openFile alone.
     int descriptor = -1;
     bool ownsDescriptor = true;
     Mode descriptorMode = Mode::Read;
-#endif
     Status openStatus = Status::CannotOpen;
     int error = 0;
     qint64 openSize = -1;
     // The file behind a private copy where no memory file can be made.
-    std::unique_ptr<QTemporaryFile> temporaryCopy;
+    std::unique_ptr<QTemporaryFile> temporaryFile;
 };
