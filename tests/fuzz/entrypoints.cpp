@@ -8,6 +8,7 @@
 #include "trace/trace.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -52,12 +53,20 @@ void writeFile(const QString &path, const QByteArray &bytes)
         std::abort();
 }
 
-// A new name for every store: QSettings keeps the files it has read and takes one back from its
-// cache when its size and time stamp are the same, which two inputs of one millisecond may be.
-QString newStoreName()
+// Writes a settings store. QSettings keeps the stores it has read and reads one again only when
+// its size or its time stamp has changed, which two inputs of one size written within the
+// file system's clock tick would not show: every store gets a time stamp of its own. (A new name
+// for every store would do as well, but grows QSettings' cache, and libFuzzer looks for leaks
+// after every input whose allocations are not all freed.)
+void writeStore(const QString &path, const QByteArray &bytes)
 {
-    static quint64 count = 0;
-    return QStringLiteral("store%1.conf").arg(++count);
+    static qint64 stamp = 0;
+    writeFile(path, bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(QDateTime::fromMSecsSinceEpoch(++stamp * 1000, Qt::UTC),
+                          QFileDevice::FileModificationTime))
+        std::abort();
 }
 
 // The console lines of the trace target go nowhere: they would bury the fuzzer's own.
@@ -171,8 +180,8 @@ void EntryPoints::copy(const QByteArray &input)
 void EntryPoints::traceSettings(const QByteArray &input)
 {
     const QString folder = emptyFolder(QStringLiteral("trace"));
-    const QString store = folder + QLatin1Char('/') + newStoreName();
-    writeFile(store, input);
+    const QString store = folder + QStringLiteral("/trace.conf");
+    writeStore(store, input);
     const QtMessageHandler previous = qInstallMessageHandler(dropMessage);
     const QString previousFolder = QDir::currentPath();
     // The program writes its log into the folder it runs in.
@@ -212,8 +221,8 @@ void EntryPoints::traceSettings(const QByteArray &input)
 void EntryPoints::appSettings(const QByteArray &input)
 {
     const QString folder = emptyFolder(QStringLiteral("app"));
-    const QString store = folder + QLatin1Char('/') + newStoreName();
-    writeFile(store, input);
+    const QString store = folder + QStringLiteral("/Quibron.conf");
+    writeStore(store, input);
     const ApplicationSettings stored =
         ApplicationSettings::read(QSettings(store, QSettings::NativeFormat));
     // The check of the restored position, against one screen as the offscreen platform has.
@@ -221,7 +230,7 @@ void EntryPoints::appSettings(const QByteArray &input)
     ChunkRenderer::chunksOf(stored.sampleText);
 
     // Written back as the window writes them at close, and the list's folder as a fill writes it.
-    QSettings written(folder + QLatin1Char('/') + newStoreName(), QSettings::NativeFormat);
+    QSettings written(folder + QStringLiteral("/written.conf"), QSettings::NativeFormat);
     stored.write(written);
     ApplicationSettings::writeFilledFolder(written, stored.lastFolder);
     written.sync();
