@@ -69,22 +69,32 @@ bool hasNormalOutput(const QString &status, const QString &label, const QString 
 
 Trace::Trace()
 {
-    // A store that is a pipe would block QSettings here, before main, for good.
+    // A store that is a pipe would block QSettings here, before main, for good; one with a
+    // serialised value could end the program.
     const QString blocking = SettingsStore::blockingFile();
-    if (blocking.isEmpty()) {
+    const QString serialised = blocking.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
+    if (blocking.isEmpty() && serialised.isEmpty()) {
         const QSettings settings;
         read(settings);
         return;
     }
     // Said once the trace can say it, under the settings it now runs with: the defaults.
     QMutexLocker locker(&mutex);
-    dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
+    dispatch(QStringLiteral("settingsStore,Trace"),
+             blocking.isEmpty() ? SettingsStore::serialisedValueRefusal(serialised)
+                                : SettingsStore::refusal(blocking),
              QStringLiteral("R"));
 }
 
-Trace::Trace(const QSettings &store)
+Trace::Trace(const QString &storeFile)
 {
-    read(store);
+    if (!SettingsStore::holdsSerialisedValue(storeFile)) {
+        read(QSettings(storeFile, QSettings::NativeFormat));
+        return;
+    }
+    QMutexLocker locker(&mutex);
+    dispatch(QStringLiteral("settingsStore,Trace"),
+             SettingsStore::serialisedValueRefusal(storeFile), QStringLiteral("R"));
 }
 
 Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,

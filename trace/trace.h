@@ -20,8 +20,9 @@ public:
     // organization or application name is set. A store that is not a regular file is not read:
     // the defaults apply, and a line of kind "R" says why.
     Trace();
-    // The same settings read from the given store, as the program reads them at start.
-    explicit Trace(const QSettings &store);
+    // The same from a store in the given file (a regular one), refused as Trace() refuses its
+    // own when it holds a serialised value.
+    explicit Trace(const QString &storeFile);
     // The same facility with its settings given explicitly, so that tests can exercise every
     // status in one process.
     Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,

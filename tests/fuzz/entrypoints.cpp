@@ -187,7 +187,7 @@ void EntryPoints::traceSettings(const QByteArray &input)
     // The program writes its log into the folder it runs in.
     QDir::setCurrent(folder);
     {
-        Trace trace{QSettings(store, QSettings::NativeFormat)};
+        Trace trace(store);
         // A log file in a folder named by the input could be any file of the machine that
         // ends in ".log": the fuzzer writes only in its scratch folder.
         trace.tracefile.replace(QLatin1Char('/'), QLatin1Char('_'))

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 
 // Replays, through the fuzzers' own entry points, every input that a fuzzer ever found to crash,
@@ -53,5 +54,6 @@ void FuzzRegressionsTest::regressionFoldersNameTargets()
         QVERIFY2(EntryPoints::targets().contains(folder), qPrintable(folder));
 }
 
-QUIBRON_TEST_GUILESS_MAIN(FuzzRegressionsTest)
+// With an application object, as the viewer has when it reads its window's settings.
+QUIBRON_TEST_MAIN_WITH(QGuiApplication, FuzzRegressionsTest)
 #include "tst_fuzzregressions.moc"
