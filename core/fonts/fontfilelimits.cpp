@@ -22,13 +22,6 @@ bool FontFileLimits::hasOverlongFirstSegment(const QByteArray &firstBytes, qint6
     return length > size - segmentHeaderLength;
 }
 
-bool FontFileLimits::hasOverlongFirstSegment(RegularFile &file)
-{
-    QByteArray firstBytes(segmentHeaderLength, Qt::Uninitialized);
-    firstBytes.truncate(std::max(file.readAt(0, firstBytes.data(), firstBytes.size()), qint64(0)));
-    return hasOverlongFirstSegment(firstBytes, file.size());
-}
-
 bool FontFileLimits::isOversizedType1(const QByteArray &firstBytes, qint64 size)
 {
     return size > maxType1Size && isType1(firstBytes);

@@ -33,7 +33,6 @@ public:
     // it, so that a file of a few bytes makes it ask for up to 4 GB at every open, and then
     // gives up on the missing bytes as on any file it does not recognise.
     static bool hasOverlongFirstSegment(const QByteArray &firstBytes, qint64 size);
-    static bool hasOverlongFirstSegment(RegularFile &file);
 
     // True for a Type 1 font larger than maxType1Size.
     static bool isOversizedType1(const QByteArray &firstBytes, qint64 size);
