@@ -72,7 +72,8 @@ Trace::Trace()
     // A store that is a pipe would block QSettings here, before main, for good; one with a
     // serialised value could end the program.
     const QString blocking = SettingsStore::blockingFile();
-    const QString serialised = blocking.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
+    const QString serialised =
+        blocking.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
     if (blocking.isEmpty() && serialised.isEmpty()) {
         const QSettings settings;
         read(settings);

@@ -69,7 +69,8 @@ bool SettingsStore::holdsSerialisedValue(const QString &file)
         return false;
     // Qt writes a text that starts with "@" as "@@", so "@@Variant(" is a text.
     const QByteArray text = store.file().readAll();
-    for (qsizetype at = text.indexOf("@Variant("); at >= 0; at = text.indexOf("@Variant(", at + 1)) {
+    for (qsizetype at = text.indexOf("@Variant("); at >= 0;
+         at = text.indexOf("@Variant(", at + 1)) {
         if (at == 0 || text.at(at - 1) != '@')
             return true;
     }

@@ -114,9 +114,8 @@ void EntryPoints::scan(const QByteArray &input)
         std::abort();
     // The list's text for the file, as FontListWidget::fill makes it.
     const FontEntry &entry = entries.first();
-    const QString text = entry.isReadable()
-                             ? entry.family + QStringLiteral("->") + entry.styleName
-                             : entry.fileName + QStringLiteral(" (cannot be read)");
+    const QString text = entry.isReadable() ? entry.family + QStringLiteral("->") + entry.styleName
+                                            : entry.fileName + QStringLiteral(" (cannot be read)");
     if (text.isEmpty())
         std::abort();
 }
@@ -172,8 +171,7 @@ void EntryPoints::copy(const QByteArray &input)
     QFile result(destination);
     const bool present = result.open(QIODevice::ReadOnly);
     const QByteArray content = present ? result.readAll() : QByteArray();
-    if (destinationExists ? copied || content != existing
-                          : (copied ? content != bytes : present))
+    if (destinationExists ? copied || content != existing : (copied ? content != bytes : present))
         std::abort();
 }
 

@@ -27,8 +27,9 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "quibronfuzzseeds: cannot read %s (Debian packages fonts-dejavu-core, "
-                             "fonts-liberation, fonts-urw-base35)\n",
+        std::fprintf(stderr,
+                     "quibronfuzzseeds: cannot read %s (Debian packages fonts-dejavu-core, "
+                     "fonts-liberation, fonts-urw-base35)\n",
                      qPrintable(path));
         return {};
     }
@@ -92,14 +93,15 @@ int main(int argc, char *argv[])
             ok = ok && writeSeed(seeds + QStringLiteral("/copy"), name, char(count % 2) + bytes);
         ++count;
     }
-    ok = ok && writeSeed(seeds + QStringLiteral("/copy"), QStringLiteral("empty"), QByteArray(1, 0));
+    ok =
+        ok && writeSeed(seeds + QStringLiteral("/copy"), QStringLiteral("empty"), QByteArray(1, 0));
 
     for (const QString &target : {QStringLiteral("tracesettings"), QStringLiteral("appsettings")}) {
         QDirIterator stored(stores + QLatin1Char('/') + target, QDir::Files);
         while (stored.hasNext()) {
             const QString path = stored.next();
-            ok = ok && writeSeed(seeds + QLatin1Char('/') + target, stored.fileName(),
-                                 readFile(path));
+            ok = ok &&
+                 writeSeed(seeds + QLatin1Char('/') + target, stored.fileName(), readFile(path));
         }
     }
     return ok ? 0 : 1;

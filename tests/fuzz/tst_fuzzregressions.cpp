@@ -48,8 +48,8 @@ void FuzzRegressionsTest::replay()
 // A folder named after no target would keep its inputs out of the replay above.
 void FuzzRegressionsTest::regressionFoldersNameTargets()
 {
-    const QStringList folders = QDir(QStringLiteral(QUIBRON_FUZZ_REGRESSIONS))
-                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders =
+        QDir(QStringLiteral(QUIBRON_FUZZ_REGRESSIONS)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &folder : folders)
         QVERIFY2(EntryPoints::targets().contains(folder), qPrintable(folder));
 }

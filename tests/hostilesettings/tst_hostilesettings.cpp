@@ -247,7 +247,8 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues_data()
         << QStringLiteral("trace.log");
     // A text that starts like one is written with "@@" and read as it stands.
     trace("tracefilter: a text that looks serialised",
-          {{"tracefilter", QStringLiteral("@Variant(x")}, {"tracefile", "text"},
+          {{"tracefilter", QStringLiteral("@Variant(x")},
+           {"tracefile", "text"},
            {"tracestatus", "logall"}},
           QStringLiteral("text.log"));
 }
