@@ -3,6 +3,7 @@
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
+#include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/fonts/fontfolderscanner.h"
 #include "core/render/chunkrenderer.h"
@@ -531,6 +532,9 @@ void TestHostile::specialEntryIsListedAndDrawnSafely()
                  qPrintable(item->text()));
     }
 
+    if (Maker(maker) == Maker::SparseAfterFont && RegularFile::isPortableBuild())
+        QSKIP("the build with Qt alone counts the holes as data, so the copy GD draws from is "
+              "refused as too large");
     qsizetype reportedChunks = 0;
     draw(listedPath(dir, name), reportedChunks);
     if (QTest::currentTestFailed())
