@@ -110,13 +110,9 @@ void EntryPoints::scan(const QByteArray &input)
     if (scanner.initError())
         std::abort();
     const QList<FontEntry> entries = scanner.scan(folder);
-    if (entries.size() != 1)
-        std::abort();
-    // The list's text for the file, as FontListWidget::fill makes it.
-    const FontEntry &entry = entries.first();
-    const QString text = entry.isReadable() ? entry.family + QStringLiteral("->") + entry.styleName
-                                            : entry.fileName + QStringLiteral(" (cannot be read)");
-    if (text.isEmpty())
+    // The file is listed whatever it holds, under its own name; FontListWidget::fill makes the
+    // list's text from the family and style that FreeType gave, or from the name.
+    if (entries.size() != 1 || entries.first().fileName != QStringLiteral("font.") + suffix)
         std::abort();
 }
 
