@@ -2,7 +2,7 @@
 
 #include "core/application/applicationsettings.h"
 #include "core/application/windowplacement.h"
-#include "core/files/fontfilecopy.h"
+#include "core/files/fontinstaller.h"
 #include "core/fonts/fontfolderscanner.h"
 #include "core/render/chunkrenderer.h"
 #include "trace/trace.h"
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -151,17 +152,21 @@ void EntryPoints::copy(const QByteArray &input)
     const QByteArray bytes = input.mid(1);
     const QString folder = emptyFolder(QStringLiteral("copy"));
     const QString source = folder + QStringLiteral("/font.ttf");
+    // Made by the install, as the user's own font folder is on a fresh account.
     const QString fontFolder = folder + QStringLiteral("/fonts");
     const QString destination = fontFolder + QStringLiteral("/font.ttf");
     writeFile(source, bytes);
-    QDir().mkpath(fontFolder);
     const QByteArray existing = QByteArrayLiteral("a font installed before");
-    if (destinationExists)
+    if (destinationExists) {
+        QDir().mkpath(fontFolder);
         writeFile(destination, existing);
+    }
 
-    FontFileCopy copy(source, destination);
-    const bool copied = copy.run();
-    if (copied == !copy.errorString().isEmpty())
+    // As the window installs the selected font.
+    const std::optional<QString> failure =
+        FontInstaller::install(source, QStringLiteral("font.ttf"), fontFolder, true);
+    const bool copied = !failure;
+    if (failure && failure->isEmpty())
         std::abort();
     // Never overwritten; otherwise the copy is the source's bytes, or there is none.
     QFile result(destination);

@@ -33,8 +33,9 @@ public:
     // font file. The text is drawn chunk by chunk by one ChunkRenderer, as the sample view does.
     static void paint(const QByteArray &input);
     // The first byte says whether the destination exists already (its low bit); the rest is the
-    // source file, installed into a scratch font folder by FontFileCopy. The destination must
-    // then be the source's bytes, or be left as it was.
+    // source file, installed into a scratch font folder by FontInstaller (through FontFileCopy),
+    // as the window installs a font. The destination must then be the source's bytes, or be
+    // left as it was.
     static void copy(const QByteArray &input);
     // The bytes are the trace's settings store, read as the trace reads its own at start; then
     // lines of every kind are traced under those settings. The log stays in the scratch folder.
