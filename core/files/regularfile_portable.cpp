@@ -1,5 +1,6 @@
 #include "core/files/regularfile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -14,6 +15,19 @@ QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 {
     return mode == RegularFile::Mode::Read ? QIODevice::OpenMode(QIODevice::ReadOnly)
                                            : QIODevice::WriteOnly | QIODevice::Append;
+}
+
+// Looked at by path: without an inode to tell, the path names the file.
+RegularFile::Identity identityOf(const QFileInfo &info)
+{
+    RegularFile::Identity identity;
+    if (!info.isFile())
+        return identity;
+    identity.path = info.absoluteFilePath();
+    identity.size = info.size();
+    identity.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    identity.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return identity;
 }
 
 } // namespace
@@ -34,7 +48,13 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
     if (!openFile->open(qtMode(mode)))
         return;
     openSize = openFile->size();
+    openIdentity = identityOf(info);
     openStatus = Status::Open;
+}
+
+RegularFile::Identity RegularFile::currentIdentity() const
+{
+    return isOpen() ? identityOf(QFileInfo(filePath)) : Identity();
 }
 
 QFile &RegularFile::file()
@@ -44,7 +64,7 @@ QFile &RegularFile::file()
     return *openFile;
 }
 
-int RegularFile::handle() const
+int RegularFile::handle()
 {
     return isOpen() ? openFile->handle() : -1;
 }
@@ -61,12 +81,18 @@ qint64 RegularFile::dataSize()
     return isOpen() ? openSize : -1;
 }
 
-std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData)
+std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData,
+                                                      qint64 size)
 {
-    return temporaryCopy(source, maxData);
+    return temporaryCopy(source, maxData, size < 0 ? source.size() : size);
 }
 
 void RegularFile::adoptOpenFile() {}
+
+bool RegularFile::makeBlocking()
+{
+    return true;
+}
 
 RegularFile::~RegularFile()
 {

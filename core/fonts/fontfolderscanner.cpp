@@ -105,7 +105,7 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         return;
     }
 
-    FreeTypeStream stream(file);
+    FreeTypeStream stream(file, &streamBlocks);
     // Refused as FreeType refuses it once it has tried, without the memory it would ask for.
     if (FontFileLimits::hasOverlongFirstSegment(
             stream.firstBytes(FontFileLimits::segmentHeaderLength), file.size())) {

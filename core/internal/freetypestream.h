@@ -18,7 +18,11 @@ class RegularFile;
 class FreeTypeStream
 {
 public:
-    explicit FreeTypeStream(RegularFile &file);
+    // blockMemory, when given, holds the blocks instead of memory of the stream's own: a caller
+    // that reads many files one after the other (a folder scan) keeps one for all of them, and
+    // every file is read into memory that is already at hand. Its content is never read before
+    // this stream has written it.
+    explicit FreeTypeStream(RegularFile &file, QByteArray *blockMemory = nullptr);
     FreeTypeStream(const FreeTypeStream &) = delete;
     FreeTypeStream &operator=(const FreeTypeStream &) = delete;
 
@@ -40,9 +44,10 @@ private:
 
     FT_StreamRec stream;
     RegularFile &file;
-    // keptBlocks blocks side by side; each slot's file offset (-1: empty) and valid length,
-    // shorter than blockSize where the file ended.
-    QByteArray blocks;
+    // keptBlocks blocks side by side, in ownBlocks or the caller's memory; each slot's file
+    // offset (-1: empty) and valid length, shorter than blockSize where the file ended.
+    QByteArray ownBlocks;
+    QByteArray &blocks;
     qint64 blockOffsets[keptBlocks];
     qint64 blockLengths[keptBlocks];
     int nextSlot = 0;
