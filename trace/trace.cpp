@@ -12,7 +12,6 @@
 #include <QTextStream>
 #include <QTime>
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -63,26 +62,35 @@ bool hasNormalOutput(const QString &status, const QString &label, const QString 
 
 Trace::Trace()
 {
-    // A store that is a pipe would block QSettings here, before main, for good.
+    // A store that is a pipe would block QSettings here, before main, for good; one with a
+    // serialised value could end the program.
     const QString blocking = SettingsStore::blockingFile();
-    std::optional<QSettings> settings;
-    if (blocking.isEmpty())
-        settings.emplace();
-    auto stored = [&settings](const QString &key, const QString &fallback) {
-        return settings ? settingText(settings->value(key, fallback)) : fallback;
-    };
-    apply({stored(QStringLiteral("tracefile"), QStringLiteral("trace")),
-           stored(QStringLiteral("tracestatus"), QStringLiteral("normal")),
-           stored(QStringLiteral("tracemode"), QStringLiteral("normal")),
-           stored(QStringLiteral("tracefilter"), QString())});
-    settings.reset();
-
-    // Said once the trace can say it, under the settings it now runs with.
-    if (!blocking.isEmpty()) {
-        const auto held = lock();
-        dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
-                 QStringLiteral("R"));
+    const QString serialised =
+        blocking.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
+    if (blocking.isEmpty() && serialised.isEmpty()) {
+        const QSettings settings;
+        read(settings);
+        return;
     }
+    apply(Settings());
+    // Said once the trace can say it, under the settings it now runs with: the defaults.
+    const auto held = lock();
+    dispatch(QStringLiteral("settingsStore,Trace"),
+             blocking.isEmpty() ? SettingsStore::serialisedValueRefusal(serialised)
+                                : SettingsStore::refusal(blocking),
+             QStringLiteral("R"));
+}
+
+Trace::Trace(const QString &storeFile)
+{
+    if (!SettingsStore::holdsSerialisedValue(storeFile)) {
+        read(QSettings(storeFile, QSettings::NativeFormat));
+        return;
+    }
+    apply(Settings());
+    const auto held = lock();
+    dispatch(QStringLiteral("settingsStore,Trace"),
+             SettingsStore::serialisedValueRefusal(storeFile), QStringLiteral("R"));
 }
 
 Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
@@ -137,6 +145,18 @@ QString Trace::settingText(const QVariant &value)
     if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
+}
+
+void Trace::read(const QSettings &store)
+{
+    const Settings defaults;
+    auto stored = [&store](const QString &key, const QString &fallback) {
+        return settingText(store.value(key, fallback));
+    };
+    apply({stored(QStringLiteral("tracefile"), defaults.tracefile),
+           stored(QStringLiteral("tracestatus"), defaults.tracestatus),
+           stored(QStringLiteral("tracemode"), defaults.tracemode),
+           stored(QStringLiteral("tracefilter"), defaults.tracefilter)});
 }
 
 QString Trace::logFileName(const QDate &date) const

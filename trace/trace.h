@@ -8,18 +8,20 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSettings;
+
 // The program's trace log. Every part of the program reports what it does through trace();
 // the four settings, read once before main, decide whether a line goes to the debug console,
 // to the log file, to both or nowhere.
 class Trace
 {
 public:
-    // The four settings, named after their keys in the store.
+    // The four settings, named after their keys in the store, with their defaults.
     struct Settings
     {
-        QString tracefile;
-        QString tracestatus;
-        QString tracemode;
+        QString tracefile = QStringLiteral("trace");
+        QString tracestatus = QStringLiteral("normal");
+        QString tracemode = QStringLiteral("normal");
         QString tracefilter;
     };
 
@@ -28,6 +30,9 @@ public:
     // organization or application name is set. A store that is not a regular file is not read:
     // the defaults apply, and a line of kind "R" says why.
     Trace();
+    // The same from a store in the given file (a regular one), refused as Trace() refuses its
+    // own when it holds a serialised value.
+    explicit Trace(const QString &storeFile);
     // The same facility with its settings given explicitly, so that tests can exercise every
     // status in one process.
     Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
@@ -58,6 +63,8 @@ public:
     void writeLog(const QString &text, const QDate &fileDay);
 
 private:
+    // Each setting from the store, the default where the store holds none.
+    void read(const QSettings &store);
     // Works out from the settings what every line asks for: the lowercased status and filter
     // entries, and whether the log is one file a day. Only here may the settings change.
     void apply(const Settings &settings);

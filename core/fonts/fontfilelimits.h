@@ -24,6 +24,16 @@ public:
     // segmented binary form (PFB), whatever the file's name says.
     static bool isType1(const QByteArray &firstBytes);
 
+    // How many of a file's first bytes hasOverlongFirstSegment() needs: a PFB segment's marker,
+    // type and length.
+    static constexpr int segmentHeaderLength = 6;
+
+    // True for a Type 1 font in the binary form (PFB) whose first segment claims more bytes than
+    // the file holds. FreeType reserves memory for the whole segment before it reads a byte of
+    // it, so that a file of a few bytes makes it ask for up to 4 GB at every open, and then
+    // gives up on the missing bytes as on any file it does not recognise.
+    static bool hasOverlongFirstSegment(const QByteArray &firstBytes, qint64 size);
+
     // True for a Type 1 font larger than maxType1Size.
     static bool isOversizedType1(const QByteArray &firstBytes, qint64 size);
     // The same for an open file; its first bytes are read only when it is past the bound.

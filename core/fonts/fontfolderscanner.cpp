@@ -108,6 +108,12 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
     }
 
     FreeTypeStream stream(file, &streamBlocks);
+    // Refused as FreeType refuses it once it has tried, without the memory it would ask for.
+    if (FontFileLimits::hasOverlongFirstSegment(
+            stream.firstBytes(FontFileLimits::segmentHeaderLength), file.size())) {
+        entry.openError = FT_Err_Unknown_File_Format;
+        return;
+    }
     FreeTypeFace face(library->get(), stream.openArgs());
     if (!face) {
         entry.openError = face.error();
