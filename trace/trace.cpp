@@ -71,9 +71,9 @@ bool hasNormalOutput(const QString &status, const QString &label, const QString 
 Trace::Trace()
 {
     // A store that is a pipe would block QSettings here, before main, for good.
-    const QString blocking = SettingsStore::blockingFile();
+    const QString refusal = SettingsStore::refusal();
     std::optional<QSettings> settings;
-    if (blocking.isEmpty())
+    if (refusal.isEmpty())
         settings.emplace();
     auto stored = [&settings](const QString &key, const QString &fallback) {
         return settings ? settingText(settings->value(key, fallback)) : fallback;
@@ -85,10 +85,9 @@ Trace::Trace()
     settings.reset();
 
     // Said once the trace can say it, under the settings it now runs with.
-    if (!blocking.isEmpty()) {
+    if (!refusal.isEmpty()) {
         QMutexLocker locker(&mutex);
-        dispatch(QStringLiteral("settingsStore,Trace"), SettingsStore::refusal(blocking),
-                 QStringLiteral("R"));
+        dispatch(QStringLiteral("settingsStore,Trace"), refusal, QStringLiteral("R"));
     }
 }
 

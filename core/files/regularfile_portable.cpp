@@ -12,8 +12,15 @@ namespace {
 
 QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 {
-    return mode == RegularFile::Mode::Read ? QIODevice::OpenMode(QIODevice::ReadOnly)
-                                           : QIODevice::WriteOnly | QIODevice::Append;
+    switch (mode) {
+    case RegularFile::Mode::Read:
+        return QIODevice::ReadOnly;
+    case RegularFile::Mode::AppendOrCreate:
+        return QIODevice::WriteOnly | QIODevice::Append;
+    case RegularFile::Mode::CreateNew:
+        break;
+    }
+    return QIODevice::WriteOnly | QIODevice::NewOnly;
 }
 
 } // namespace
@@ -21,7 +28,7 @@ QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    if (mode != Mode::CreateNew && info.exists() && !info.isFile()) {
         openStatus = Status::NotRegular;
         return;
     }
@@ -49,6 +56,43 @@ qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
     if (!isOpen() || offset < 0 || length < 0 || !openFile->seek(offset))
         return -1;
     return openFile->read(buffer, length);
+}
+
+bool RegularFile::write(const char *data, qint64 length)
+{
+    if (!isOpen())
+        return false;
+    if (openFile->write(data, length) == length)
+        return true;
+    writeFailed = true;
+    return false;
+}
+
+bool RegularFile::isAt(const QString &name) const
+{
+    // Qt alone cannot tell two files under one name apart. Windows keeps an open file's name
+    // from being removed or replaced, so there the name is this file while it is open.
+    const QFileInfo info(name);
+    return isOpen() && info.isFile() && !info.isSymLink() &&
+           info.absoluteFilePath() == QFileInfo(filePath).absoluteFilePath();
+}
+
+bool RegularFile::removeOwnName()
+{
+    return isAt(filePath) && openFile->remove();
+}
+
+bool RegularFile::moveTo(const QString &destination, QString *reason)
+{
+    if (!isOpen())
+        return false;
+    // QFile::rename refuses a name that is taken, and closes the file first.
+    if (!openFile->rename(destination)) {
+        *reason = openFile->errorString();
+        return false;
+    }
+    filePath = destination;
+    return true;
 }
 
 qint64 RegularFile::dataSize()
