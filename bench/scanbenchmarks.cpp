@@ -2,6 +2,7 @@
 #include "bench/paintcounter.h"
 #include "bench/sidebyside.h"
 #include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/internal/freetypeface.h"
 #include "core/internal/freetypelibrary.h"
 #include "core/internal/freetypestream.h"
@@ -25,7 +26,7 @@ int openFacesThroughStreams(const GeneratedFontFolder &folder)
     const FreeTypeLibrary library;
     for (const QByteArray &file : folder.files()) {
         RegularFile input(QFile::decodeName(file), RegularFile::Mode::Read);
-        FreeTypeStream stream(input);
+        FreeTypeStream stream(input, FontFileLimits::maxFaceRead);
         const FreeTypeFace face(library.get(), stream.openArgs());
         if (!input || !face)
             ++unreadable;

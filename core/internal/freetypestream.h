@@ -15,10 +15,14 @@ class RegularFile;
 // FreeType asks for a few bytes at a time (a table directory entry, one field), dozens of times
 // for one face, going back and forth between a few tables; the stream keeps the blocks it read
 // last and answers small reads from them.
+//
+// It reads no more than readLimit bytes of the file in all: FreeType reads some tables whole,
+// however long the file says they are, and past the limit it gets nothing more, which it reports
+// as an error.
 class FreeTypeStream
 {
 public:
-    explicit FreeTypeStream(RegularFile &file);
+    FreeTypeStream(RegularFile &file, qint64 readLimit);
     FreeTypeStream(const FreeTypeStream &) = delete;
     FreeTypeStream &operator=(const FreeTypeStream &) = delete;
 
@@ -35,8 +39,12 @@ private:
     static constexpr qint64 blockSize = 4096;
     static constexpr int keptBlocks = 8;
 
+    // Reads the file, within what is left of the limit.
+    qint64 readFile(qint64 offset, char *buffer, qint64 length);
+
     FT_StreamRec stream;
     RegularFile &file;
+    qint64 readLeft;
     // keptBlocks blocks side by side; each slot's file offset (-1: empty) and valid length,
     // shorter than blockSize where the file ended.
     QByteArray blocks;

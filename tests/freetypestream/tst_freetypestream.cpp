@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // 40 KiB in which every byte tells its offset apart from its neighbours'.
@@ -81,7 +83,7 @@ void TestFreeTypeStream::readsGiveTheFileBytes()
     QVERIFY(file);
     if (truncateTo >= 0)
         QVERIFY(QFile::resize(path, truncateTo));
-    FreeTypeStream stream(file);
+    FreeTypeStream stream(file, std::numeric_limits<qint64>::max());
     FT_Stream rec = stream.openArgs().stream;
     QCOMPARE(qint64(rec->size), qint64(bytes.size()));
 
@@ -108,7 +110,7 @@ void TestFreeTypeStream::seeksPastTheEndFail()
     }
     RegularFile file(path, RegularFile::Mode::Read);
     QVERIFY(file);
-    FreeTypeStream stream(file);
+    FreeTypeStream stream(file, std::numeric_limits<qint64>::max());
     FT_Stream rec = stream.openArgs().stream;
     // A read of no bytes is FreeType's seek: 0 where the position exists.
     QCOMPARE(rec->read(rec, 0, nullptr, 0), 0ul);
