@@ -18,8 +18,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
+
+// A source that takes a while to copy.
+constexpr qsizetype largeSource = 64 * 1024 * 1024;
 
 // True when the permission bits of a folder stop this process from writing into it; they do
 // not for root.
@@ -47,6 +62,135 @@ enum class Fault
     SourceLinksToFifo,
     DestinationIsDanglingLink,
     FileBecameFolder,
+    // The disk fills in the middle of the copy: the system takes part of a block, then no more.
+    DiskFillsDuringCopy,
+    // Another program renames a file of its own onto the destination while the copy runs, and
+    // the copy then fails.
+    DestinationTakenDuringCopy,
+    // Another program cuts the source short once the copy has opened it.
+    SourceShrinksDuringCopy,
+};
+
+// The most a file of this process may grow to, for the object's lifetime: a write past it takes
+// what fits and then fails with EFBIG, as on a full disk. The signal that the system sends with
+// it is ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+#ifdef Q_OS_UNIX
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::getrlimit(RLIMIT_FSIZE, &before) == 0) {
+            rlimit limited = before;
+            limited.rlim_cur = rlim_t(bytes);
+            set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+        }
+#else
+        Q_UNUSED(bytes);
+#endif
+    }
+    ~FileSizeLimit()
+    {
+#ifdef Q_OS_UNIX
+        if (set)
+            ::setrlimit(RLIMIT_FSIZE, &before);
+#endif
+    }
+    bool isSet() const { return set; }
+    // The system's words for a write past the limit.
+    static QString reason()
+    {
+#ifdef Q_OS_UNIX
+        return qt_error_string(EFBIG);
+#else
+        return QString();
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    rlimit before{};
+#endif
+    bool set = false;
+};
+
+// Another program that, as soon as a new entry shows up in the folder, renames a file of its own
+// onto the name there: it made the file beside the folder, so the rename replaces whatever the
+// name holds.
+class RenamerOnto
+{
+public:
+    RenamerOnto(const QString &folder, const QString &own, const QString &name)
+    {
+        const QDir dir(folder);
+        const QStringList before = entries(dir);
+        thread.reset(QThread::create([this, dir, before, own, name] {
+            while (!stop) {
+                const QStringList now = entries(dir);
+                const bool added = std::any_of(now.cbegin(), now.cend(), [&](const QString &e) {
+                    return !before.contains(e);
+                });
+                if (added) {
+                    renamed = ::rename(QFile::encodeName(own).constData(),
+                                       QFile::encodeName(dir.filePath(name)).constData()) == 0;
+                    return;
+                }
+            }
+        }));
+        thread->start();
+    }
+    ~RenamerOnto() { finish(); }
+    void finish()
+    {
+        stop = true;
+        thread->wait();
+    }
+    bool hasRenamed() const { return renamed; }
+
+private:
+    static QStringList entries(const QDir &dir)
+    {
+        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> renamed{false};
+    std::unique_ptr<QThread> thread;
+};
+
+// Another program that cuts the file down to the given size as soon as this process has it open
+// (Linux tells through /proc/self/fd).
+class TruncatorOnOpen
+{
+public:
+    TruncatorOnOpen(const QString &path, qint64 size)
+    {
+        thread.reset(QThread::create([this, path, size] {
+            const QDir descriptors(QStringLiteral("/proc/self/fd"));
+            while (!stop) {
+                for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                    if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == path) {
+                        truncated = QFile::resize(path, size);
+                        return;
+                    }
+                }
+            }
+        }));
+        thread->start();
+    }
+    ~TruncatorOnOpen() { finish(); }
+    void finish()
+    {
+        stop = true;
+        thread->wait();
+    }
+    bool hasTruncated() const { return truncated; }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<bool> truncated{false};
+    std::unique_ptr<QThread> thread;
 };
 
 } // namespace
@@ -110,6 +254,14 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()
     QTest::newRow("install: source is a link to a FIFO") << true << int(Fault::SourceLinksToFifo);
     QTest::newRow("install: destination is a dangling symlink")
         << true << int(Fault::DestinationIsDanglingLink);
+    // A full disk used to lose the system's reason when the system took part of a block.
+    QTest::newRow("install: disk fills during the copy") << true << int(Fault::DiskFillsDuringCopy);
+    // A failed copy used to remove the destination by its name, whoever had put a file there.
+    QTest::newRow("install: destination taken during a copy that fails")
+        << true << int(Fault::DestinationTakenDuringCopy);
+    // A copy used to stop where the source ended, and count as installed.
+    QTest::newRow("install: source cut short during the copy")
+        << true << int(Fault::SourceShrinksDuringCopy);
     QTest::newRow("remove: file replaced by a folder") << false << int(Fault::FileBecameFolder);
     QTest::newRow("remove: font folder read-only") << false << int(Fault::FontFolderReadOnly);
     QTest::newRow("remove: font folder gone") << false << int(Fault::FontFolderGone);
@@ -145,6 +297,12 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
                 QSKIP("This platform has no named pipes");
             QVERIFY(
                 QFile::link(source + QStringLiteral("/pipe"), source + QLatin1Char('/') + name));
+        } else if (what == Fault::DestinationTakenDuringCopy ||
+                   what == Fault::SourceShrinksDuringCopy) {
+            // Long enough to copy that the other program gets in while it runs.
+            QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+            font.append(QByteArray(largeSource - font.size(), '\0'));
+            QVERIFY(writeFile(source + QLatin1Char('/') + name, font));
         } else {
             QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
                                 source + QLatin1Char('/') + name));
@@ -193,15 +351,61 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     case Fault::FileBecameFolder:
         QVERIFY(QFile::remove(installedFile) && QDir().mkdir(installedFile));
         break;
+    case Fault::DiskFillsDuringCopy:
+    case Fault::DestinationTakenDuringCopy:
+    case Fault::SourceShrinksDuringCopy:
+        break;
     }
 
     const QMap<QString, QByteArray> before = snapshotOf(data);
     const QStringList installedBefore = fileNamesOf(ui.listWidget);
     const QStringList notInstalledBefore = fileNamesOf(ui.customListWidget);
-    if (install)
-        window.installFont();
-    else
-        window.removeFont();
+    const QByteArray othersFile("another program's own file");
+    const QString othersPath = root.filePath(QStringLiteral("other"));
+    QString expectedReason;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        std::unique_ptr<RenamerOnto> other;
+        std::unique_ptr<TruncatorOnOpen> truncator;
+        if (what == Fault::DiskFillsDuringCopy) {
+            // Not at a block's end: the system takes part of the block that crosses it.
+            limit = std::make_unique<FileSizeLimit>(100000);
+            expectedReason = QStringLiteral("Failure to write block: ") + FileSizeLimit::reason();
+        } else if (what == Fault::DestinationTakenDuringCopy) {
+            limit = std::make_unique<FileSizeLimit>(largeSource / 2);
+            QVERIFY(writeFile(othersPath, othersFile));
+            other = std::make_unique<RenamerOnto>(fonts, othersPath, name);
+        } else if (what == Fault::SourceShrinksDuringCopy) {
+            if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+                QSKIP("This system does not tell which files a process has open");
+            truncator = std::make_unique<TruncatorOnOpen>(sourceFile, largeSource / 64);
+            expectedReason = QStringLiteral("Cannot read %1 whole: it ended after %2 of its %3 bytes")
+                                 .arg(sourceFile)
+                                 .arg(largeSource / 64)
+                                 .arg(largeSource);
+        }
+        if (limit && !limit->isSet())
+            QSKIP("This system cannot limit the size of a file");
+        if (install)
+            window.installFont();
+        else
+            window.removeFont();
+        if (other) {
+            other->finish();
+            if (!other->hasRenamed())
+                QSKIP("The copy ended before the other program got in");
+        }
+        if (truncator) {
+            truncator->finish();
+            if (!truncator->hasTruncated())
+                QSKIP("The copy ended before the other program got in");
+        }
+    }
+    if (what == Fault::DestinationTakenDuringCopy) {
+        // The other program's file is where it put it, whole; apart from it, nothing changed.
+        QCOMPARE(readFile(installedFile), othersFile);
+        QVERIFY(QFile::remove(installedFile));
+    }
     const QMap<QString, QByteArray> after = snapshotOf(data);
     QFile::setPermissions(fonts,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -223,6 +427,8 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
         name + QStringLiteral(" font. ");
     const QString message = text->toPlainText();
     QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
+    if (!expectedReason.isEmpty())
+        QCOMPARE(message.mid(prefix.size()), expectedReason);
     qInfo("%s", qPrintable(message));
 }
 
