@@ -1,8 +1,10 @@
 #include "core/application/applicationidentity.h"
+#include "tests/support/environmentoverride.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
+#include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/fonts/fontfolderscanner.h"
 #include "core/render/chunkrenderer.h"
@@ -428,6 +430,8 @@ private slots:
     void unreadableEntryIsListedWithoutBeingRead();
     void everyDamagedFileDrawsOrReports_data();
     void everyDamagedFileDrawsOrReports();
+    void temporaryCopyOnlyInAWritableFolder_data();
+    void temporaryCopyOnlyInAWritableFolder();
 
 private:
     // Draws the sample in the font file and checks what every drawing must do; gives the number
@@ -718,6 +722,61 @@ void TestHostile::everyDamagedFileDrawsOrReports()
     QFETCH(QString, path);
     qsizetype reportedChunks = 0;
     draw(path, reportedChunks);
+}
+
+void TestHostile::temporaryCopyOnlyInAWritableFolder_data()
+{
+    // What TMPDIR and XDG_RUNTIME_DIR name: "missing" (a folder that is not there), "root",
+    // "file" (a regular file) or "fine" (a folder of the test's own).
+    QTest::addColumn<QString>("tmpdir");
+    QTest::addColumn<QString>("runtime");
+
+    // Qt's temporary folder is then empty, and a copy made there went to the root folder.
+    QTest::newRow("TMPDIR missing, runtime folder missing") << "missing" << "missing";
+    QTest::newRow("TMPDIR missing, runtime folder fine") << "missing" << "fine";
+    QTest::newRow("TMPDIR the root folder, runtime folder missing") << "root" << "missing";
+    QTest::newRow("TMPDIR a file, runtime folder a file") << "file" << "file";
+    QTest::newRow("TMPDIR fine, runtime folder missing") << "fine" << "missing";
+}
+
+// The private copy that GD draws from goes into a temporary file only where no memory file can be
+// made (no /proc, or a system without memory files): that file must go into a folder that is
+// there and this user can write in, never the root folder, whatever the environment names.
+void TestHostile::temporaryCopyOnlyInAWritableFolder()
+{
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, runtime);
+
+    QTemporaryDir scratch(temporary.filePath(QStringLiteral("tmp-XXXXXX")));
+    QVERIFY(scratch.isValid());
+    QVERIFY(writeFile(scratch.filePath(QStringLiteral("file")), "not a folder"));
+    QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("own")));
+    QFile::setPermissions(scratch.filePath(QStringLiteral("own")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto named = [&scratch](const QString &what) {
+        if (what == QLatin1String("root"))
+            return QDir::rootPath();
+        if (what == QLatin1String("fine"))
+            return scratch.filePath(QStringLiteral("own"));
+        return scratch.filePath(what);
+    };
+    const EnvironmentOverride tmp("TMPDIR", named(tmpdir));
+    const EnvironmentOverride run("XDG_RUNTIME_DIR", named(runtime));
+
+    const QString folder = RegularFile::temporaryFolder();
+    QVERIFY(!folder.isEmpty());
+    const QFileInfo info(folder);
+    QVERIFY2(info.isDir() && info.isWritable() && !QDir(folder).isRoot(), qPrintable(folder));
+
+    RegularFile source(QStringLiteral(QUIBRON_TEST_FONT_TTF), RegularFile::Mode::Read);
+    QVERIFY(source);
+    const std::unique_ptr<RegularFile> copy =
+        RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+    QVERIFY(copy->isOpen());
+    // A memory file where the system makes one; otherwise a file in that folder.
+    if (!copy->path().startsWith(QLatin1String("/proc/")))
+        QVERIFY2(copy->path().startsWith(folder + QLatin1Char('/')), qPrintable(copy->path()));
+    QCOMPARE(readFile(copy->path()), readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
 }
 
 QUIBRON_TEST_MAIN(TestHostile)
