@@ -1,12 +1,15 @@
 #include "core/files/regularfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 // RegularFile with Qt alone, for systems without the POSIX calls of regularfile_posix.cpp: the
 // path is looked at before it is opened, so a pipe put in the file's place between the look and
-// the open is not refused; the private copy is a temporary file.
+// the open is not refused; the private copy is a temporary file. In the same way a name is looked
+// at before a file is moved to it or removed from it, and a file put there between the look and
+// the move or the removal is not told apart.
 
 namespace {
 
@@ -20,7 +23,9 @@ QIODevice::OpenMode qtMode(RegularFile::Mode mode)
     case RegularFile::Mode::CreateNew:
         break;
     }
-    return QIODevice::WriteOnly | QIODevice::NewOnly;
+    // Unbuffered: a write the system takes only part of comes back at once, so that the write
+    // of the rest can tell why.
+    return QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
 }
 
 } // namespace
@@ -62,10 +67,17 @@ bool RegularFile::write(const char *data, qint64 length)
 {
     if (!isOpen())
         return false;
-    if (openFile->write(data, length) == length)
-        return true;
-    writeFailed = true;
-    return false;
+    // Qt reports no error for a write that the system took in part: the write of the rest fails
+    // with the system's reason.
+    for (qint64 done = 0; done < length;) {
+        const qint64 put = openFile->write(data + done, length - done);
+        if (put <= 0) {
+            writeFailed = true;
+            return false;
+        }
+        done += put;
+    }
+    return true;
 }
 
 bool RegularFile::isAt(const QString &name) const
@@ -86,7 +98,14 @@ bool RegularFile::moveTo(const QString &destination, QString *reason)
 {
     if (!isOpen())
         return false;
-    // QFile::rename refuses a name that is taken, and closes the file first.
+    // QFile::rename refuses a name that leads to a file, but not a link that leads nowhere, and
+    // where the system refuses the move it copies instead, through whatever is at the name.
+    const QFileInfo target(destination);
+    if (target.exists() || target.isSymLink()) {
+        *reason = QCoreApplication::translate("RegularFile", "File exists");
+        return false;
+    }
+    // It closes the file first.
     if (!openFile->rename(destination)) {
         *reason = openFile->errorString();
         return false;
