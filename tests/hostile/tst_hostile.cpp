@@ -665,6 +665,7 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead()
             QSKIP("This platform has no named pipes");
     }
 
+    ++entriesTried;
     const qint64 readBefore = bytesReadSoFar();
     const QList<FontEntry> entries = FontFolderScanner().scan(dir.path());
     const qint64 readAfter = bytesReadSoFar();
