@@ -67,8 +67,7 @@ QString RegularFile::temporaryFolder()
     return QString();
 }
 
-std::unique_ptr<RegularFile> RegularFile::createUnique(const QString &folder,
-                                                       const QString &prefix)
+std::unique_ptr<RegularFile> RegularFile::createUnique(const QString &folder, const QString &prefix)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::unique_ptr<RegularFile> file;

@@ -48,8 +48,7 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
     // A first look at the path, which never blocks: a device found here is not even opened,
     // since opening some has effects of its own. A missing file is left to the open, and so is
     // everything when a new file is made: that open refuses whatever is there.
-    if (mode != Mode::CreateNew && ::stat(name.constData(), &info) == 0 &&
-        !S_ISREG(info.st_mode)) {
+    if (mode != Mode::CreateNew && ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
         openStatus = Status::NotRegular;
         return;
     }

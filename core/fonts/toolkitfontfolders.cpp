@@ -26,9 +26,8 @@ QStringList spellings(const QString &folder)
 
 bool within(const QString &path, const QString &folder)
 {
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/'))
-                                                 ? folder
-                                                 : folder + QLatin1Char('/'));
+    return path == folder ||
+           path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 // Whether fontconfig, scanning the font folder, would reach into one of the folders.
@@ -75,7 +74,8 @@ bool ToolkitFontFolders::leaveOut(const QStringList &folders)
         QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n<reset-dirs/>\n");
         for (const QString &folder : fontFolders(config)) {
             if (!reaches(folder, folders))
-                xml += QStringLiteral("<dir>") + folder.toHtmlEscaped() + QStringLiteral("</dir>\n");
+                xml +=
+                    QStringLiteral("<dir>") + folder.toHtmlEscaped() + QStringLiteral("</dir>\n");
         }
         xml += QStringLiteral("</fontconfig>\n");
         made = FcConfigParseAndLoadFromMemory(

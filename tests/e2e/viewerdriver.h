@@ -49,7 +49,8 @@ public:
     // user's own font folder.
     QString fontsFolder() const
     {
-        return at(windowsFontFolder ? QStringLiteral("windows/Fonts") : QStringLiteral("data/fonts"));
+        return at(windowsFontFolder ? QStringLiteral("windows/Fonts")
+                                    : QStringLiteral("data/fonts"));
     }
     QString settingsFile() const { return at(QStringLiteral("config/Quibron/Quibron.conf")); }
     QString traceLog() const { return at(QStringLiteral("work/trace.log")); }

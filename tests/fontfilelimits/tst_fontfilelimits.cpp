@@ -34,14 +34,14 @@ void TestFontFileLimits::verdictFromFirstBytes_data()
     QTest::newRow("PFB past the bound") << pfb << bound + 1 << Verdict::OversizedType1;
     QTest::newRow("PFB of a real size") << pfb << qint64(150000) << Verdict::Accepted;
     // The sfnt formats, of any size: FreeType reads only the tables it needs from them.
-    QTest::newRow("TrueType 1.0")
-        << QByteArray("\x00\x01\x00\x00\x00\x10", 6) << fourGiB << Verdict::Accepted;
-    QTest::newRow("Apple TrueType") << QByteArray("true\x00\x10") << qint64(1000)
-                                    << Verdict::Accepted;
+    QTest::newRow("TrueType 1.0") << QByteArray("\x00\x01\x00\x00\x00\x10", 6) << fourGiB
+                                  << Verdict::Accepted;
+    QTest::newRow("Apple TrueType")
+        << QByteArray("true\x00\x10") << qint64(1000) << Verdict::Accepted;
     QTest::newRow("OpenType CFF") << QByteArray("OTTO\x00\x0a") << qint64(1000)
                                   << Verdict::Accepted;
-    QTest::newRow("Type 1 in an sfnt") << QByteArray("typ1\x00\x0a") << qint64(1000)
-                                       << Verdict::Accepted;
+    QTest::newRow("Type 1 in an sfnt")
+        << QByteArray("typ1\x00\x0a") << qint64(1000) << Verdict::Accepted;
     QTest::newRow("collection") << QByteArray("ttcf\x00\x01\x00\x00") << qint64(1000)
                                 << Verdict::Accepted;
     // Formats that FreeType knows but the suffixes do not stand for, some of which it reads
@@ -50,21 +50,24 @@ void TestFontFileLimits::verdictFromFirstBytes_data()
                              << Verdict::UnknownFormat;
     QTest::newRow("FontType42") << QByteArray("%!FontType42") << qint64(1000)
                                 << Verdict::UnknownFormat;
-    QTest::newRow("CID-keyed font") << QByteArray("%!PS-Adobe-3.0 Resource-CIDFont")
-                                    << fourGiB << Verdict::UnknownFormat;
+    QTest::newRow("CID-keyed font")
+        << QByteArray("%!PS-Adobe-3.0 Resource-CIDFont") << fourGiB << Verdict::UnknownFormat;
     QTest::newRow("gzip (a compressed PCF)")
         << QByteArray("\x1f\x8b\x08\x00", 4) << qint64(1000) << Verdict::UnknownFormat;
-    QTest::newRow("PCF") << QByteArray("\x01" "fcp", 4) << qint64(1000) << Verdict::UnknownFormat;
+    QTest::newRow("PCF") << QByteArray("\x01"
+                                       "fcp",
+                                       4)
+                         << qint64(1000) << Verdict::UnknownFormat;
     QTest::newRow("WOFF") << QByteArray("wOFF\x00\x01\x00\x00", 8) << qint64(1000)
                           << Verdict::UnknownFormat;
     QTest::newRow("PostScript document")
         << QByteArray("%!PS-Adobe-3.0\n") << bound + 1 << Verdict::UnknownFormat;
     QTest::newRow("PFB binary segment first")
         << QByteArray("\x80\x02\x10\x00", 4) << bound + 1 << Verdict::UnknownFormat;
-    QTest::newRow("header cut short") << QByteArray("%!PS-Adobe") << qint64(10)
-                                      << Verdict::UnknownFormat;
-    QTest::newRow("sfnt tag cut short") << QByteArray("\x00\x01\x00", 3) << qint64(3)
-                                        << Verdict::UnknownFormat;
+    QTest::newRow("header cut short")
+        << QByteArray("%!PS-Adobe") << qint64(10) << Verdict::UnknownFormat;
+    QTest::newRow("sfnt tag cut short")
+        << QByteArray("\x00\x01\x00", 3) << qint64(3) << Verdict::UnknownFormat;
     QTest::newRow("empty") << QByteArray() << qint64(0) << Verdict::UnknownFormat;
 }
 

@@ -614,21 +614,21 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead_data()
         << QStringLiteral("t42.pfa") << QByteArray("%!FontType42-1.0: Foo\n") << fourGiB
         << QString() << unknown;
     QTest::newRow("4 GiB CID-keyed font")
-        << QStringLiteral("cid.pfb") << QByteArray("%!PS-Adobe-3.0 Resource-CIDFont\n")
-        << fourGiB << QString() << unknown;
+        << QStringLiteral("cid.pfb") << QByteArray("%!PS-Adobe-3.0 Resource-CIDFont\n") << fourGiB
+        << QString() << unknown;
     QTest::newRow("gzipped PCF named .ttf")
         << QStringLiteral("pcf.ttf") << QByteArray::fromHex("1f8b0800000000000003") << qint64(10)
         << QString() << unknown;
-    QTest::newRow("zero-byte file") << QStringLiteral("empty.ttf") << QByteArray() << qint64(0)
-                                    << QString() << unknown;
+    QTest::newRow("zero-byte file")
+        << QStringLiteral("empty.ttf") << QByteArray() << qint64(0) << QString() << unknown;
     // A sound table directory with one table stretched over a sparse 4 GiB file: FreeType
     // reads these tables whole when it opens the face.
     const QByteArray ttf = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     for (const char *tag : {"cmap", "kern", "fpgm"}) {
         const QByteArray stretched = withStretchedTable(ttf, tag, fourGiB);
         if (!stretched.isEmpty())
-            QTest::newRow(qPrintable(QStringLiteral("TrueType with %1 stretched to 4 GiB")
-                                         .arg(QLatin1String(tag))))
+            QTest::newRow(qPrintable(
+                QStringLiteral("TrueType with %1 stretched to 4 GiB").arg(QLatin1String(tag))))
                 << QStringLiteral("stretched.ttf") << stretched << fourGiB << QString() << -1;
     }
     // Given a path, FreeType looks for a Macintosh resource fork in files beside a file it
@@ -733,11 +733,16 @@ void TestHostile::temporaryCopyOnlyInAWritableFolder_data()
     QTest::addColumn<QString>("runtime");
 
     // Qt's temporary folder is then empty, and a copy made there went to the root folder.
-    QTest::newRow("TMPDIR missing, runtime folder missing") << "missing" << "missing";
-    QTest::newRow("TMPDIR missing, runtime folder fine") << "missing" << "fine";
-    QTest::newRow("TMPDIR the root folder, runtime folder missing") << "root" << "missing";
-    QTest::newRow("TMPDIR a file, runtime folder a file") << "file" << "file";
-    QTest::newRow("TMPDIR fine, runtime folder missing") << "fine" << "missing";
+    QTest::newRow("TMPDIR missing, runtime folder missing") << "missing"
+                                                            << "missing";
+    QTest::newRow("TMPDIR missing, runtime folder fine") << "missing"
+                                                         << "fine";
+    QTest::newRow("TMPDIR the root folder, runtime folder missing") << "root"
+                                                                    << "missing";
+    QTest::newRow("TMPDIR a file, runtime folder a file") << "file"
+                                                          << "file";
+    QTest::newRow("TMPDIR fine, runtime folder missing") << "fine"
+                                                         << "missing";
 }
 
 // The private copy that GD draws from goes into a temporary file only where no memory file can be

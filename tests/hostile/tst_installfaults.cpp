@@ -97,7 +97,10 @@ public:
             ::setrlimit(RLIMIT_FSIZE, &before);
 #endif
     }
-    bool isSet() const { return set; }
+    bool isSet() const
+    {
+        return set;
+    }
     // The system's words for a write past the limit.
     static QString reason()
     {
@@ -169,7 +172,8 @@ public:
         thread.reset(QThread::create([this, path, size] {
             const QDir descriptors(QStringLiteral("/proc/self/fd"));
             while (!stop) {
-                for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System |
+                                                               QDir::NoDotAndDotDot)) {
                     if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == path) {
                         truncated = QFile::resize(path, size);
                         return;
@@ -379,10 +383,11 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
             if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
                 QSKIP("This system does not tell which files a process has open");
             truncator = std::make_unique<TruncatorOnOpen>(sourceFile, largeSource / 64);
-            expectedReason = QStringLiteral("Cannot read %1 whole: it ended after %2 of its %3 bytes")
-                                 .arg(sourceFile)
-                                 .arg(largeSource / 64)
-                                 .arg(largeSource);
+            expectedReason =
+                QStringLiteral("Cannot read %1 whole: it ended after %2 of its %3 bytes")
+                    .arg(sourceFile)
+                    .arg(largeSource / 64)
+                    .arg(largeSource);
         }
         if (limit && !limit->isSet())
             QSKIP("This system cannot limit the size of a file");

@@ -430,8 +430,8 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     const QString path = root.filePath(QStringLiteral("config/") + store);
     const QString work = root.filePath(QStringLiteral("work"));
     QString target = root.filePath(QStringLiteral("dotfiles/target.conf"));
-    const QByteArray oversized = "[General]\nsampleText=" +
-                                 QByteArray(int(SettingsStore::maxSize), 'x') + "\n";
+    const QByteArray oversized =
+        "[General]\nsampleText=" + QByteArray(int(SettingsStore::maxSize), 'x') + "\n";
     bool made = false;
     if (form == QLatin1String("fifo")) {
         made = makeFifo(path);
@@ -485,9 +485,10 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
         if (start >= 0)
             saidWhy << line.mid(start + 2);
     }
-    const QString reason = form == QLatin1String("oversized")
-                               ? QStringLiteral(" is larger than %1 bytes").arg(SettingsStore::maxSize)
-                               : QStringLiteral(" is not a regular file");
+    const QString reason =
+        form == QLatin1String("oversized")
+            ? QStringLiteral(" is larger than %1 bytes").arg(SettingsStore::maxSize)
+            : QStringLiteral(" is not a regular file");
     QStringList expected;
     for (const QString &label : refusals)
         expected << label + QStringLiteral(": ") + path + reason +
