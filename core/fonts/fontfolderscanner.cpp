@@ -101,7 +101,15 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
     }
     // FreeType is given only the formats that the suffixes stand for: some of its other drivers
     // read a file whole, or inflate it, and a large Type 1 font would be read and parsed whole.
-    switch (FontFileLimits::verdict(file)) {
+    // The first bytes are read through the stream, whose first block FreeType then reads again
+    // from memory.
+    FreeTypeStream stream(file, FontFileLimits::maxFaceRead);
+    FT_Open_Args args = stream.openArgs();
+    QByteArray firstBytes(FontFileLimits::signatureLength, Qt::Uninitialized);
+    firstBytes.truncate(qsizetype(args.stream->read(
+        args.stream, 0, reinterpret_cast<unsigned char *>(firstBytes.data()),
+        static_cast<unsigned long>(firstBytes.size()))));
+    switch (FontFileLimits::verdict(firstBytes, file.size())) {
     case FontFileLimits::Verdict::Accepted:
         break;
     case FontFileLimits::Verdict::UnknownFormat:
@@ -112,8 +120,7 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         return;
     }
 
-    FreeTypeStream stream(file, FontFileLimits::maxFaceRead);
-    FreeTypeFace face(library->get(), stream.openArgs());
+    FreeTypeFace face(library->get(), args);
     if (!face) {
         entry.openError = face.error();
         return;
