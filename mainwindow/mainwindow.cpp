@@ -69,7 +69,12 @@ bool isCurrentSelected(const FontListWidget *list)
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     ui.setupUi(this);
-    setWindowIcon(QIcon(imageDir + QStringLiteral("/logo32.png")));
+    // The logo, and the application icon at the icon theme's other sizes, so that a task bar or a
+    // window switcher shows a drawing of the size it needs rather than the logo scaled.
+    QIcon icon(imageDir + QStringLiteral("/logo32.png"));
+    for (const int size : {16, 22, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(productId));
+    setWindowIcon(icon);
     ui.fontFolderButton->setIcon(QIcon(imageDir + QStringLiteral("/fileopen.png")));
     // The desktop's Quit key; Windows' key scheme (Qt's offscreen platform's too) has none, and
     // Ctrl+Q is the one users know from elsewhere.

@@ -102,6 +102,13 @@ public:
     // The unit of the private copy's reads and writes.
     static constexpr qint64 copyBlock = qint64(1) << 20;
 
+    // Whether this is the build with Qt alone (regularfile_portable.cpp), which cannot do all
+    // that the system's own calls do: it looks at the path before it opens it, so a pipe put in
+    // the file's place in between blocks the open; it counts a sparse file's holes as data; its
+    // private copy is a temporary file that a write through its name still reaches; and a
+    // refused open has no system error number.
+    static bool isPortableBuild();
+
 private:
     RegularFile() = default;
     // The copy of privateCopy in a temporary file of this user's own, kept open, and so kept,

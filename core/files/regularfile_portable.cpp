@@ -30,6 +30,11 @@ QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 
 } // namespace
 
+bool RegularFile::isPortableBuild()
+{
+    return true;
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QFileInfo info(path);

@@ -41,6 +41,11 @@ using Extents = std::vector<std::pair<qint64, qint64>>;
 
 } // namespace
 
+bool RegularFile::isPortableBuild()
+{
+    return false;
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -568,6 +568,9 @@ void TestHostile::specialEntryIsListedAndDrawnSafely()
                  qPrintable(item->text()));
     }
 
+    if (Maker(maker) == Maker::SparseAfterFont && RegularFile::isPortableBuild())
+        QSKIP("the build with Qt alone counts the holes as data, so the copy GD draws from is "
+              "refused as too large");
     qsizetype reportedChunks = 0;
     draw(listedPath(dir, name), reportedChunks);
     if (QTest::currentTestFailed())

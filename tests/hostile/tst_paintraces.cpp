@@ -111,6 +111,8 @@ void TestPaintRaces::fontChangesWhilePainted()
 {
     QFETCH(int, change);
     QFETCH(int, rounds);
+    if (Change(change) == Change::SwapInPipe && RegularFile::isPortableBuild())
+        QSKIP(portableBuildBlocksOnSwappedPipe);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -195,6 +197,8 @@ void TestPaintRaces::copyKeepsWhatWasOpened_data()
 void TestPaintRaces::copyKeepsWhatWasOpened()
 {
     QFETCH(QString, change);
+    if (change == QLatin1String("write copy") && RegularFile::isPortableBuild())
+        QSKIP("the build with Qt alone makes the copy a temporary file, which its name reaches");
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

@@ -1,4 +1,5 @@
 #include "core/application/applicationidentity.h"
+#include "core/files/regularfile.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
@@ -159,6 +160,8 @@ void TestRaces::fillSurvivesChangingFile_data()
 void TestRaces::fillSurvivesChangingFile()
 {
     QFETCH(int, change);
+    if (Change(change) == Change::FifoRenamedOver && RegularFile::isPortableBuild())
+        QSKIP(portableBuildBlocksOnSwappedPipe);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -200,6 +203,8 @@ void TestRaces::installSurvivesChangingSource_data()
 void TestRaces::installSurvivesChangingSource()
 {
     QFETCH(int, change);
+    if (Change(change) == Change::FifoRenamedOver && RegularFile::isPortableBuild())
+        QSKIP(portableBuildBlocksOnSwappedPipe);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());

@@ -1,4 +1,5 @@
 #include "core/application/applicationidentity.h"
+#include "core/application/product.h"
 #include "fontlist/fontlistwidget.h"
 #include "images/imagedir.h"
 #include "mainwindow/mainwindow.h"
@@ -10,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -70,6 +72,8 @@ private slots:
     void tabMovesBetweenItemsInsideList();
     void folderButtonShowsWinFolderImage();
     void windowIconIsTheLogo();
+    void windowIconHasEveryThemeSize_data();
+    void windowIconHasEveryThemeSize();
     void folderImagesKeepTheirColours();
     void embeddedImage_data();
     void embeddedImage();
@@ -262,6 +266,32 @@ void MainWindowTest::windowIconIsTheLogo()
     QCOMPARE(imageOf(window.windowIcon()), logo);
 }
 
+void MainWindowTest::windowIconHasEveryThemeSize_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%dx%d", size, size) << size;
+}
+
+// A task bar or a window switcher asks for the size it shows (on X11 the window carries every
+// size it has); each must be the icon theme's own drawing, not another size scaled.
+void MainWindowTest::windowIconHasEveryThemeSize()
+{
+    QFETCH(int, size);
+
+    MainWindow window;
+    const QIcon icon = window.windowIcon();
+    QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+             qPrintable(QDebug::toString(icon.availableSizes())));
+    const QString themeFile = QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png")
+                                  .arg(QStringLiteral(QUIBRON_PACKAGING_DIR))
+                                  .arg(size)
+                                  .arg(productId);
+    const QImage drawn = premultipliedOf(QImage(themeFile));
+    QVERIFY2(!drawn.isNull(), qPrintable(themeFile));
+    QCOMPARE(premultipliedOf(icon.pixmap(QSize(size, size)).toImage()), drawn);
+}
+
 // The folder button must look like the platform's folder: yellow in "win", blue-grey in "mac".
 void MainWindowTest::folderImagesKeepTheirColours()
 {
@@ -294,6 +324,7 @@ void MainWindowTest::embeddedImage_data()
         // For screens of device pixel ratio 2.
         {"logo32@2x.png", QSize(64, 64)},
         {"quib200@2x.png", QSize(400, 460)},
+        {"quiblogo@2x.png", QSize(860, 224)},
         {"ttfont@2x.png", QSize(64, 64)},
         {"fileopen@2x.png", QSize(64, 64)},
         {"exit@2x.png", QSize(64, 64)},

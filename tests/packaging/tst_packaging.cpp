@@ -99,6 +99,8 @@ void PackagingTest::filesNameTheProgramsId()
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), productId);
     QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("quibron"));
+    // On X11 the window's class is the application's name; a dock matches it to the entry by it.
+    QCOMPARE(entry.value(QStringLiteral("StartupWMClass")).toString(), productName);
 
     QVERIFY2(QFile::exists(metainfoPath()), qPrintable(metainfoPath()));
     QCOMPARE(elementTexts(metainfoPath(), QStringLiteral("id")), QStringList{productId});

@@ -30,3 +30,9 @@ QByteArray randomBytes(qsizetype size, QRandomGenerator &random);
 // Named pipes exist only on POSIX systems; elsewhere this fails, and the cases that need one are
 // skipped.
 bool makeFifo(const QString &path);
+
+// Why a case that swaps a pipe in for a file while it is opened is skipped in the build whose
+// opens use Qt alone (RegularFile::isPortableBuild()).
+inline constexpr char portableBuildBlocksOnSwappedPipe[] =
+    "the build with Qt alone looks at the path before it opens it: a pipe swapped in between "
+    "blocks the open";

@@ -509,11 +509,11 @@ QByteArray logoSvg(const Fonts &fonts)
 // painted there.
 const QRect versionHole(264, 24, 154, 36);
 
-QImage drawBanner(const Fonts &fonts)
+QImage drawBanner(const Fonts &fonts, int scale)
 {
-    QImage image = newCanvas(430, 112);
+    QImage image = newCanvas(430, 112, scale);
     QPainter p;
-    beginPainting(p, image, 1);
+    beginPainting(p, image, scale);
 
     p.save();
     p.translate(4, 2);
@@ -541,8 +541,9 @@ QImage drawBanner(const Fonts &fonts)
     p.drawPath(name);
     p.end();
 
-    for (int y = versionHole.top(); y <= versionHole.bottom(); ++y)
-        for (int x = versionHole.left(); x <= versionHole.right(); ++x)
+    const QRect hole(versionHole.topLeft() * scale, versionHole.size() * scale);
+    for (int y = hole.top(); y <= hole.bottom(); ++y)
+        for (int x = hole.left(); x <= hole.right(); ++x)
             if (qAlpha(image.pixel(x, y)) != 0)
                 fail(QStringLiteral("banner paints over the version label at %1,%2").arg(x).arg(y));
     return image;
@@ -750,9 +751,9 @@ int main(int argc, char *argv[])
     } shared[] = {
         {"logo32.png", drawLogo(32, fonts)},    {"logo32@2x.png", drawLogo(64, fonts)},
         {"quib200.png", drawMascot(1)},         {"quib200@2x.png", drawMascot(2)},
-        {"quiblogo.png", drawBanner(fonts)},    {"ttfont.png", drawTrueTypeIcon(1)},
-        {"ttfont@2x.png", drawTrueTypeIcon(2)}, {"exit.png", drawExitIcon(1)},
-        {"exit@2x.png", drawExitIcon(2)},
+        {"quiblogo.png", drawBanner(fonts, 1)}, {"quiblogo@2x.png", drawBanner(fonts, 2)},
+        {"ttfont.png", drawTrueTypeIcon(1)},    {"ttfont@2x.png", drawTrueTypeIcon(2)},
+        {"exit.png", drawExitIcon(1)},          {"exit@2x.png", drawExitIcon(2)},
     };
     for (const auto &entry : shared) {
         const QByteArray bytes = pngBytes(entry.image);
