@@ -174,5 +174,5 @@ void TestHostileStart::installedFolderIsNeverReadByFontconfig()
     driver.tearDown();
 }
 
-QUIBRON_TEST_MAIN(TestHostileStart)
+QUIBRON_TEST_GUILESS_MAIN(TestHostileStart)
 #include "tst_hostilestart.moc"
