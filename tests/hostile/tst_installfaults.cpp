@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -118,84 +119,61 @@ private:
     bool set = false;
 };
 
-// Another program that, as soon as a new entry shows up in the folder, renames a file of its own
-// onto the name there: it made the file beside the folder, so the rename replaces whatever the
-// name holds.
-class RenamerOnto
+// Another program, on a thread of its own: it waits for its cue, then acts once.
+class OtherProgram
 {
 public:
-    RenamerOnto(const QString &folder, const QString &own, const QString &name)
+    OtherProgram(std::function<bool()> cue, std::function<bool()> act)
     {
-        const QDir dir(folder);
-        const QStringList before = entries(dir);
-        thread.reset(QThread::create([this, dir, before, own, name] {
+        thread.reset(QThread::create([this, cue, act] {
             while (!stop) {
-                const QStringList now = entries(dir);
-                const bool added = std::any_of(now.cbegin(), now.cend(), [&](const QString &e) {
-                    return !before.contains(e);
-                });
-                if (added) {
-                    renamed = ::rename(QFile::encodeName(own).constData(),
-                                       QFile::encodeName(dir.filePath(name)).constData()) == 0;
+                if (cue()) {
+                    acted = act();
                     return;
                 }
             }
         }));
         thread->start();
     }
-    ~RenamerOnto() { finish(); }
+    ~OtherProgram() { finish(); }
     void finish()
     {
         stop = true;
         thread->wait();
     }
-    bool hasRenamed() const { return renamed; }
+    bool hasActed() const { return acted; }
 
 private:
-    static QStringList entries(const QDir &dir)
-    {
-        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-
     std::atomic<bool> stop{false};
-    std::atomic<bool> renamed{false};
+    std::atomic<bool> acted{false};
     std::unique_ptr<QThread> thread;
 };
 
-// Another program that cuts the file down to the given size as soon as this process has it open
-// (Linux tells through /proc/self/fd).
-class TruncatorOnOpen
+// The cue of an entry in the folder that is not there now.
+std::function<bool()> newEntryIn(const QString &folder)
 {
-public:
-    TruncatorOnOpen(const QString &path, qint64 size)
-    {
-        thread.reset(QThread::create([this, path, size] {
-            const QDir descriptors(QStringLiteral("/proc/self/fd"));
-            while (!stop) {
-                for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System |
-                                                               QDir::NoDotAndDotDot)) {
-                    if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == path) {
-                        truncated = QFile::resize(path, size);
-                        return;
-                    }
-                }
-            }
-        }));
-        thread->start();
-    }
-    ~TruncatorOnOpen() { finish(); }
-    void finish()
-    {
-        stop = true;
-        thread->wait();
-    }
-    bool hasTruncated() const { return truncated; }
+    const QDir dir(folder);
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = dir.entryList(filter);
+    return [dir, filter, before] {
+        const QStringList now = dir.entryList(filter);
+        return std::any_of(now.cbegin(), now.cend(),
+                           [&before](const QString &entry) { return !before.contains(entry); });
+    };
+}
 
-private:
-    std::atomic<bool> stop{false};
-    std::atomic<bool> truncated{false};
-    std::unique_ptr<QThread> thread;
-};
+// The cue of the file open in this process (Linux tells through /proc/self/fd).
+std::function<bool()> openHere(const QString &path)
+{
+    return [path] {
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        const QStringList open =
+            descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        return std::any_of(open.cbegin(), open.cend(), [&](const QString &fd) {
+            return QFileInfo(descriptors.filePath(fd)).symLinkTarget() == path;
+        });
+    };
+}
 
 } // namespace
 
@@ -369,8 +347,7 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     QString expectedReason;
     {
         std::unique_ptr<FileSizeLimit> limit;
-        std::unique_ptr<RenamerOnto> other;
-        std::unique_ptr<TruncatorOnOpen> truncator;
+        std::unique_ptr<OtherProgram> other;
         if (what == Fault::DiskFillsDuringCopy) {
             // Not at a block's end: the system takes part of the block that crosses it.
             limit = std::make_unique<FileSizeLimit>(100000);
@@ -378,11 +355,17 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
         } else if (what == Fault::DestinationTakenDuringCopy) {
             limit = std::make_unique<FileSizeLimit>(largeSource / 2);
             QVERIFY(writeFile(othersPath, othersFile));
-            other = std::make_unique<RenamerOnto>(fonts, othersPath, name);
+            // Made beside the folder, so the rename replaces whatever the name holds by then.
+            other = std::make_unique<OtherProgram>(newEntryIn(fonts), [othersPath, installedFile] {
+                return std::rename(QFile::encodeName(othersPath).constData(),
+                                   QFile::encodeName(installedFile).constData()) == 0;
+            });
         } else if (what == Fault::SourceShrinksDuringCopy) {
             if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
                 QSKIP("This system does not tell which files a process has open");
-            truncator = std::make_unique<TruncatorOnOpen>(sourceFile, largeSource / 64);
+            other = std::make_unique<OtherProgram>(openHere(sourceFile), [sourceFile] {
+                return QFile::resize(sourceFile, largeSource / 64);
+            });
             expectedReason =
                 QStringLiteral("Cannot read %1 whole: it ended after %2 of its %3 bytes")
                     .arg(sourceFile)
@@ -397,12 +380,7 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
             window.removeFont();
         if (other) {
             other->finish();
-            if (!other->hasRenamed())
-                QSKIP("The copy ended before the other program got in");
-        }
-        if (truncator) {
-            truncator->finish();
-            if (!truncator->hasTruncated())
+            if (!other->hasActed())
                 QSKIP("The copy ended before the other program got in");
         }
     }
