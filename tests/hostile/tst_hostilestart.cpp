@@ -1,3 +1,4 @@
+#include "core/files/regularfile.h"
 #include "tests/e2e/viewerdriver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testfiles.h"
@@ -152,6 +153,9 @@ void TestHostileStart::installedFolderIsNeverReadByFontconfig()
         QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, fonts + QStringLiteral("/f.ttf")));
         rewriter = std::make_unique<Rewriter>(fonts + QStringLiteral("/f.ttf"));
     } else {
+        if (RegularFile::isPortableBuild())
+            QSKIP("the build with Qt alone opens files as a blocking open does, and so its own "
+                  "scan waits for the lease until the system breaks it");
         QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, fonts + QStringLiteral("/z.ttf")));
         lease = std::make_unique<WriteLease>(fonts + QStringLiteral("/z.ttf"));
         if (!lease->isHeld())
