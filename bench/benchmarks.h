@@ -2,15 +2,21 @@
 
 #include "bench/generatedfontfolder.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 // The sizes measured, shared by the benchmarks and by the table that sets their figures side by
 // side.
-inline constexpr int scanSizes[] = {60, 2000, 10000};
+inline constexpr int scanSizes[] = {60, 2000, 10000, 50000};
 inline constexpr GeneratedFontFolder::Kind scanKinds[] = {GeneratedFontFolder::Kind::Mixed,
                                                           GeneratedFontFolder::Kind::TrueTypeOnly};
+// The mixed folder stops at 10,000 entries: FreeType takes 0.36 ms to open a Type 1 file, so a
+// round of 50,000 would take a minute.
+bool isScanned(GeneratedFontFolder::Kind kind, int entries);
 inline constexpr int paintLengths[] = {10, 43, 200, 1000};
 inline constexpr int startupEntries = 2000;
 inline constexpr int memoryEntries = 10000;
@@ -19,13 +25,27 @@ inline constexpr int startupSizes[] = {2000, 10000};
 inline constexpr int residentSizes[] = {10000, 50000};
 inline constexpr int keystrokeLengths[] = {10, 200, 1000};
 
+// The fonts drawn: DejaVu Sans (0.76 MB), Nimbus Sans (Type 1, 0.1 MB), and two large TrueType
+// files, the CJK font HanaMinA (22.7 MB) and DejaVu Sans padded to 50 MB with a table that no
+// program reads, so that a cost growing with the size of the file shows.
 enum class PaintFont
 {
     TrueType,
-    TypeOne
+    TypeOne,
+    LargeCjk,
+    Padded
 };
-inline constexpr PaintFont paintFonts[] = {PaintFont::TrueType, PaintFont::TypeOne};
+inline constexpr PaintFont paintFonts[] = {PaintFont::TrueType, PaintFont::TypeOne,
+                                           PaintFont::LargeCjk, PaintFont::Padded};
+inline constexpr qint64 paddedFontSize = 50000000;
 const char *paintFontName(PaintFont font);
+// The font's file; for the padded font, made on first use in a folder of the run's own, and
+// old enough for the paint to keep its copy (FontCopyCache's settling time) when it is handed
+// out. Empty, with the reason in *error, when it is missing or cannot be made.
+QString paintFontFile(PaintFont font, QString *error = nullptr);
+// Waits until the file's last change lies FontCopyCache's settling time in the past: a font file
+// that the bench has just written would be copied again at every paint until then.
+void waitUntilSettled(const QString &path);
 
 // "scan/mixed/10000": FontListWidget::fill ("fill") beside FreeType alone ("bare").
 std::string scanName(GeneratedFontFolder::Kind kind, int entries);

@@ -143,6 +143,10 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at("config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+        // The bench's own fontconfig configuration (benchmain.cpp), which writes fontconfig's
+        // caches into XDG_CACHE_HOME alone, never into the system's cache folder.
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"),
+                           qEnvironmentVariable("FONTCONFIG_FILE"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         if (!systemRoot.isEmpty())
@@ -374,11 +378,27 @@ void residentPerEntry(benchmark::State &state, int entries)
         state.counters[counter] = median(values);
 }
 
-QString fontFile(PaintFont font)
+// A folder that holds a copy of the font alone, the viewer's installed fonts in the keystroke
+// benchmarks: made once for each font in the run, and left until the copy has settled, so that
+// the viewer keeps its private copy from one paint to the next as it does for any installed font.
+QString folderWithFont(PaintFont font, QString *error)
 {
-    return font == PaintFont::TrueType
-               ? QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-               : QStringLiteral("/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb");
+    static std::map<PaintFont, std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<QTemporaryDir> &folder = folders[font];
+    if (folder)
+        return folder->path();
+    const QString file = paintFontFile(font, error);
+    if (file.isEmpty())
+        return QString();
+    auto made = std::make_unique<QTemporaryDir>();
+    const QString copy = made->filePath(file.section(QLatin1Char('/'), -1));
+    if (!made->isValid() || !QFile::copy(file, copy)) {
+        *error = QStringLiteral("no folder with the font");
+        return QString();
+    }
+    waitUntilSettled(copy);
+    folder = std::move(made);
+    return folder->path();
 }
 
 QString sampleOf(int length)
@@ -397,14 +417,13 @@ void keystrokeLatency(benchmark::State &state, PaintFont font, int length)
     Screen *x = screen(state);
     if (!x)
         return;
-    QTemporaryDir installed;
-    const QString file = fontFile(font);
-    if (!installed.isValid() ||
-        !QFile::copy(file, installed.filePath(file.section(QLatin1Char('/'), -1)))) {
-        state.SkipWithError("no folder with the font");
+    QString error;
+    const QString installed = folderWithFont(font, &error);
+    if (installed.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
         return;
     }
-    const ViewerHome home(*x, installed.path(), sampleOf(length));
+    const ViewerHome home(*x, installed, sampleOf(length));
     Launched launched;
     if (!startViewer(*x, home, launched)) {
         state.SkipWithError("the viewer did not start");

@@ -30,13 +30,6 @@ constexpr int resolution = 96;
 // The sample view's size in the main window at its smallest (862 x 533).
 constexpr QSize viewSize(496, 424);
 
-QString fontFile(PaintFont font)
-{
-    return font == PaintFont::TrueType
-               ? QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-               : QStringLiteral("/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb");
-}
-
 // The pangram, 43 characters, again and again, cut to the length wanted.
 QString sampleText(int length)
 {
@@ -79,7 +72,8 @@ private:
 
 // GD's part of one paint, with no widget around it: the view's own renderer on each chunk, the
 // PNG encoding, its decoding into the image that is drawn and the font cache shut-down included,
-// but not the drawing.
+// but not the drawing. The renderer opens the font file and finds the private copy of it kept,
+// as the paint does.
 bool drawWithGdOnly(const QString &fontPath, const QStringList &chunks)
 {
     ChunkRenderer renderer(fontPath);
@@ -115,17 +109,23 @@ bool renderWithFreeTypeOnly(const QByteArray &fontPath, const QList<uint> &chara
 // same text in the same font.
 void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
 {
-    ShownView view(fontFile(font), length);
-    const QByteArray fontPath = QFile::encodeName(fontFile(font));
+    QString error;
+    const QString file = paintFontFile(font, &error);
+    if (file.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    ShownView view(file, length);
+    const QByteArray fontPath = QFile::encodeName(file);
     const QStringList textChunks = ChunkRenderer::chunksOf(sampleText(length));
     const QList<uint> characters = sampleText(length).toUcs4();
     const int viewportHeight = view.viewportHeight();
-    QtTextPainter qtText(fontFile(font), view.viewportSize());
+    QtTextPainter qtText(file, view.viewportSize());
 
     bool boundsFailed = false;
     std::vector<SideBySide::Step> bounds = {
         {"paint", [&] { view.repaint(); }},
-        {"gd", [&] { boundsFailed = !drawWithGdOnly(fontFile(font), textChunks) || boundsFailed; }},
+        {"gd", [&] { boundsFailed = !drawWithGdOnly(file, textChunks) || boundsFailed; }},
         {"freetype",
          [&] { boundsFailed = !renderWithFreeTypeOnly(fontPath, characters) || boundsFailed; }},
         {"visible", [&] {
@@ -156,11 +156,17 @@ void paintWithoutFont(benchmark::State &state)
         state.SkipWithError("the view did not paint on every repaint");
 }
 
-// What every paint adds for its font: the one checked open of the font file and the private
-// copy that GD draws from.
+// What the first paint in a font adds, and every paint of a font file changed within the
+// settling time: the one checked open of the font file and the private copy that GD draws from.
+// The later paints keep the copy (FontCopyCache).
 void copyFontFile(benchmark::State &state, PaintFont font)
 {
-    const QString path = fontFile(font);
+    QString error;
+    const QString path = paintFontFile(font, &error);
+    if (path.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
     for (auto _ : state) {
         RegularFile source(path, RegularFile::Mode::Read);
         const std::unique_ptr<RegularFile> copy =

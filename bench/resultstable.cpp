@@ -8,7 +8,9 @@
 namespace {
 
 constexpr double mixedScanTarget = 1.2;
-constexpr double trueTypeScanTarget = 1.15;
+constexpr double trueTypeScanTarget = 1.05;
+// A key press with a large font, against the same with DejaVu Sans, at 10 characters.
+constexpr double largeFontKeystrokeTarget = 1.2;
 constexpr double paintTarget = 1.05;
 constexpr double bytesPerEntryTarget = 1024;
 
@@ -166,11 +168,13 @@ void ResultsTable::printScan(std::ostream &out) const
     out << line;
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
+            if (!isScanned(kind, entries))
+                continue;
             const std::string name = scanName(kind, entries);
             const std::optional<double> fillRatio = medianCounter(name, "fill_per_bare");
-            const bool targeted = entries == scanSizes[std::size(scanSizes) - 1];
-            const double target =
-                kind == GeneratedFontFolder::Kind::Mixed ? mixedScanTarget : trueTypeScanTarget;
+            const bool mixed = kind == GeneratedFontFolder::Kind::Mixed;
+            const bool targeted = mixed ? entries == 10000 : entries >= 2000;
+            const double target = mixed ? mixedScanTarget : trueTypeScanTarget;
             std::snprintf(line, sizeof line, "%-9s %7d %10s %13s %14s %11s %10s   %s\n",
                           GeneratedFontFolder::kindName(kind), entries,
                           timeText(perEntry(medianCounter(name, "fillonly_s"), entries)).c_str(),
@@ -277,16 +281,25 @@ void ResultsTable::printStartup(std::ostream &out) const
            "medians over "
         << repetitionsOf(namesOf(paintFonts, keystrokeLengths, keystrokeName))
         << " repetitions of the mean over the keys\n";
-    std::snprintf(line, sizeof line, "%-9s %6s %11s %13s\n", "font", "chars", "latency",
-                  "extra paints");
+    std::snprintf(line, sizeof line, "%-9s %6s %11s %13s %13s   %s\n", "font", "chars", "latency",
+                  "extra paints", "/truetype", "target (/truetype)");
     out << line;
     for (const PaintFont font : paintFonts) {
         for (const int length : keystrokeLengths) {
             const std::string name = keystrokeName(font, length);
             const std::optional<double> extra = medianCounter(name, "extra_paints");
-            std::snprintf(line, sizeof line, "%-9s %6d %11s %13s\n", paintFontName(font), length,
-                          timeText(medianSeconds(name)).c_str(),
-                          extra ? format("%.0f", *extra).c_str() : "-");
+            const std::optional<double> latency = medianSeconds(name);
+            const std::optional<double> dejaVu =
+                medianSeconds(keystrokeName(PaintFont::TrueType, length));
+            const std::optional<double> ratio =
+                latency && dejaVu ? std::optional<double>(*latency / *dejaVu) : std::nullopt;
+            const bool large = font == PaintFont::LargeCjk || font == PaintFont::Padded;
+            std::snprintf(line, sizeof line, "%-9s %6d %11s %13s %13s   %s\n", paintFontName(font),
+                          length, timeText(latency).c_str(),
+                          extra ? format("%.0f", *extra).c_str() : "-", ratioText(ratio).c_str(),
+                          large && length == keystrokeLengths[0]
+                              ? verdict(ratio, largeFontKeystrokeTarget).c_str()
+                              : "");
             out << line;
         }
     }

@@ -18,15 +18,17 @@
 namespace {
 
 // FreeType alone as the fill reads: one checked open of each file and FreeType reading it
-// through a stream of positioned reads, never a mapping (a file cut short underneath a mapping
-// ends the process with SIGBUS). Beside openFacesOnly, it shows what reading costs over mapping.
+// through a stream of positioned reads (into one block memory for all the files, as the scan's),
+// never a mapping (a file cut short underneath a mapping ends the process with SIGBUS). Beside
+// openFacesOnly, it shows what reading costs over mapping.
 int openFacesThroughStreams(const GeneratedFontFolder &folder)
 {
     int unreadable = 0;
     const FreeTypeLibrary library;
+    QByteArray blocks;
     for (const QByteArray &file : folder.files()) {
         RegularFile input(QFile::decodeName(file), RegularFile::Mode::Read);
-        FreeTypeStream stream(input, FontFileLimits::maxFaceRead);
+        FreeTypeStream stream(input, FontFileLimits::maxFaceRead, &blocks);
         const FreeTypeFace face(library.get(), stream.openArgs());
         if (!input || !face)
             ++unreadable;
@@ -94,6 +96,8 @@ void registerScanBenchmarks()
 {
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
+            if (!isScanned(kind, entries))
+                continue;
             benchmark::RegisterBenchmark(scanName(kind, entries).c_str(), fillBesideFreeType, kind,
                                          entries)
                 ->UseManualTime()

@@ -4,10 +4,13 @@
 #include "core/application/product.h"
 #include "core/application/version.h"
 #include "core/application/windowplacement.h"
-#include "core/files/fontfilecopy.h"
+#include "core/files/fontinstaller.h"
 #include "core/fonts/systemfontfolder.h"
 #include "fontlist/fontlistwidget.h"
 #include "images/imagedir.h"
+#include "mainwindow/errorqueue.h"
+#include "mainwindow/sampledrawing.h"
+#include "mainwindow/selectionkeeper.h"
 #include "sampleview/sampleview.h"
 #include "trace/settingsstoreguard.h"
 #include "trace/trace.h"
@@ -15,10 +18,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QErrorMessage>
-#include <QFile>
 #include <QFileDialog>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -69,6 +69,7 @@ bool isCurrentSelected(const FontListWidget *list)
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     ui.setupUi(this);
+    drawing = std::make_unique<SampleDrawing>(ui.textEdit);
     // The logo, and the application icon at the icon theme's other sizes, so that a task bar or a
     // window switcher shows a drawing of the size it needs rather than the logo scaled.
     QIcon icon(imageDir + QStringLiteral("/logo32.png"));
@@ -109,25 +110,24 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     connect(ui.fontFolderButton, &QToolButton::pressed, this, &MainWindow::openFontFolder);
     connect(ui.sampleText, &QLineEdit::textChanged, this, &MainWindow::showSampleText);
     connect(ui.textEdit, &SampleView::error, this, &MainWindow::error);
-    // A click on a list's current item changes no row, so the row signals above miss it.
-    connect(ui.listWidget, &QAbstractItemView::pressed, this,
-            [this] { showCurrentItemOf(ui.listWidget); });
-    connect(ui.customListWidget, &QAbstractItemView::pressed, this,
-            [this] { showCurrentItemOf(ui.customListWidget); });
+    // What Qt selects on its own, and what no row signal tells (a click on a list's current
+    // item, a press on its empty part, a removal), the keeper brings together with the sample.
+    keeper = new SelectionKeeper(
+        ui.customListWidget, ui.listWidget, *drawing,
+        [this](FontListWidget *list) { showFontOf(list); }, this);
     ui.listWidget->installEventFilter(this);
     ui.customListWidget->installEventFilter(this);
 
     // Created before the first sample is shown, since that sample may already fail.
-    errorMessage = new QErrorMessage(this);
-    // The window queues the messages itself, so that a repeated one can be left out.
-    connect(errorMessage, &QDialog::finished, this, &MainWindow::showNextError);
+    errors = new ErrorQueue(this);
     ui.listWidget->setCurrentRow(0);
     ui.menubar->setPalette(palette());
 }
 
 MainWindow::~MainWindow()
 {
-    delete errorMessage;
+    // The keeper reads the drawing, which goes before the window's children do.
+    delete keeper;
 }
 
 Ui_MainWindow *MainWindow::getUi()
@@ -139,13 +139,19 @@ void MainWindow::showAlphabet(int /*currentRow*/)
 {
     // The list with the keyboard focus is the one the user works in; otherwise (start-up, a
     // refill) the installed list decides.
-    showFontOf(ui.customListWidget->hasFocus() ? ui.customListWidget : ui.listWidget);
+    showFontOf(isTurnedTo(ui.customListWidget) ? ui.customListWidget : ui.listWidget);
+}
+
+bool MainWindow::isTurnedTo(const FontListWidget *list) const
+{
+    // The first click into a window that is not active yet gives the list the window's focus
+    // before the window has the keyboard's; the row changes before the window is activated.
+    return list->hasFocus() || (!isActiveWindow() && focusWidget() == list);
 }
 
 void MainWindow::showFontOf(FontListWidget *list)
 {
     trace(QStringLiteral("|"), "showAlphabet", QStringLiteral("N"));
-    ui.textEdit->clear();
 
     QString path;
     if (list == ui.customListWidget) {
@@ -157,20 +163,10 @@ void MainWindow::showFontOf(FontListWidget *list)
         path = fontPathOf(ui.listWidget->currentItem());
         trace(QStringLiteral("selectedFont-listWidget"), path, QStringLiteral("N"));
     }
-    shownItem = list->currentIndex();
-    if (!path.isEmpty()) {
-        ui.textEdit->setFontPath(path);
+    if (!path.isEmpty())
         trace(QStringLiteral("selectedFont"), path, QStringLiteral("N"));
-        const QString text = ui.sampleText->text();
-        ui.textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
-    }
-
-    // Another font or another text is a new drawing, whose failures the user has not seen yet.
-    const QStringList drawing = {ui.textEdit->fontPath(), ui.textEdit->toPlainText()};
-    if (drawing != shownDrawing) {
-        shownDrawing = drawing;
-        drawingErrors.clear();
-    }
+    const QString text = ui.sampleText->text();
+    drawing->show(list->currentIndex(), path, text.isEmpty() ? defaultSampleText : text);
 }
 
 void MainWindow::showSampleText(const QString & /*sampleText*/)
@@ -180,9 +176,12 @@ void MainWindow::showSampleText(const QString & /*sampleText*/)
         showFontOf(list);
         return;
     }
-    // Nothing is shown yet: the installed list's first font is.
-    if (ui.listWidget->currentRow() <= 0)
+    // Nothing is shown: the installed list's first font is, highlighted.
+    if (ui.listWidget->count() == 0)
+        return;
+    if (ui.listWidget->currentRow() != 0)
         ui.listWidget->setCurrentRow(0);
+    ui.listWidget->currentItem()->setSelected(true);
     showAlphabet(0);
 }
 
@@ -193,26 +192,12 @@ FontListWidget *MainWindow::selectedList() const
     for (FontListWidget *list : {ui.customListWidget, ui.listWidget}) {
         if (!isCurrentSelected(list))
             continue;
-        if (list->currentIndex() == shownItem)
+        if (list->currentIndex() == drawing->item())
             return list;
         if (!selected)
             selected = list;
     }
     return selected;
-}
-
-// Makes the current item of the list that the user has just turned to the highlighted and
-// drawn one, unless it already is.
-void MainWindow::showCurrentItemOf(FontListWidget *list)
-{
-    QListWidgetItem *item = list->currentItem();
-    if (!item || !list->hasFocus())
-        return;
-    item->setSelected(true);
-    if (list->currentIndex() == shownItem)
-        unselectCurrent(list == ui.listWidget ? ui.customListWidget : ui.listWidget);
-    else
-        showAlphabet(list->currentRow());
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -221,33 +206,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (!list || (list != ui.listWidget && list != ui.customListWidget))
         return QMainWindow::eventFilter(watched, event);
 
-    if (event->type() == QEvent::FocusIn) {
-        // Only the user's own moves count: the focus coming back with the window, after a menu
-        // or from the program leaves the drawing alone (the error dialog's OK gives the window
-        // back its focus).
-        switch (static_cast<QFocusEvent *>(event)->reason()) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            // Qt would make the first row current without highlighting it; this makes it
-            // current, highlighted and drawn.
-            if (!list->currentItem() && list->count() > 0)
-                list->setCurrentRow(0);
-            else
-                showCurrentItemOf(list);
-            break;
-        case Qt::MouseFocusReason:
-            // The focus comes before the press that gave it. A press on another row draws that
-            // row through the row signals, and one on the current row through pressed(); drawing
-            // here would show the old current item first. What no press on an item decides (a
-            // click on the free area or the scroll bar) is settled once the press is handled.
-            QMetaObject::invokeMethod(
-                this, [this, list] { showCurrentItemOf(list); }, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-        }
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         // Shift+F10 is the other context-menu key; the menu opens where the Menu key puts it,
         // at the middle of the current item.
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -279,6 +238,8 @@ void MainWindow::openFontFolder()
         return;
     ui.customListWidget->fill(folder);
     ui.fontFolder->setText(folder);
+    // The user has turned to the new folder: its first font is the one in view.
+    keeper->turnTo(ui.customListWidget);
 }
 
 void MainWindow::error(const QString &message)
@@ -287,36 +248,9 @@ void MainWindow::error(const QString &message)
     // A font that cannot be drawn fails again at every paint, and OK on the dialog gives the
     // window back its focus, which paints it again: the sample view's message is shown once for
     // the font and text that it draws, until the user picks another font or changes the text.
-    if (sender() == ui.textEdit) {
-        if (drawingErrors.contains(message))
-            return;
-        drawingErrors.append(message);
-    }
-    // QErrorMessage would queue each repetition, and the user would dismiss one copy per paint.
-    if (message == shownError || waitingErrors.contains(message))
+    if (sender() == ui.textEdit && !drawing->isNewFailure(message))
         return;
-    if (errorMessage->isVisible())
-        waitingErrors.append(message);
-    else
-        showError(message);
-}
-
-void MainWindow::showError(const QString &message)
-{
-    // The dialog reads its message as rich text: a file name holding "<" or "&", or a run of
-    // spaces, must appear exactly as it is.
-    errorMessage->showMessage(QStringLiteral("<p style=\"white-space:pre-wrap\">") +
-                              message.toHtmlEscaped() + QStringLiteral("</p>"));
-    // The dialog stays hidden for a message that the user chose not to see again.
-    if (errorMessage->isVisible())
-        shownError = message;
-}
-
-void MainWindow::showNextError()
-{
-    shownError.clear();
-    while (shownError.isEmpty() && !waitingErrors.isEmpty())
-        showError(waitingErrors.takeFirst());
+    errors->show(message);
 }
 
 void MainWindow::about()
@@ -341,21 +275,14 @@ void MainWindow::installFont()
 
     const QString fileName = fileNameOf(item);
     const QString folder = systemFontFolder();
-    const QString source = fontPathOf(item);
-    const QString destination = QDir::toNativeSeparators(folder + QLatin1Char('/') + fileName);
-
     // The user's own font folder may not exist yet on a fresh account; the Windows font
     // folder always does and is never created here.
-    if (SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty())
-        QDir().mkpath(folder);
-
-    FontFileCopy copy(source, destination);
-    if (copy.run()) {
+    const bool makeFolder =
+        SystemFontFolder::systemRootEntries(QProcess::systemEnvironment()).isEmpty();
+    if (const auto failure = FontInstaller::install(fontPathOf(item), fileName, folder, makeFolder))
+        error(*failure);
+    else
         refillInstalledList();
-        return;
-    }
-    // Both placeholders are filled at once, so that a "%1" inside a file name stays as it is.
-    error(tr("Could n't install %1 font. %2").arg(fileName, copy.errorString()));
 }
 
 void MainWindow::removeFont()
@@ -372,12 +299,10 @@ void MainWindow::removeFont()
     trace(QStringLiteral("systemFontFolder,removeFont()"), folder, QStringLiteral("N"));
     trace(QStringLiteral("sourceFile,removeFont()"), path, QStringLiteral("R"));
 
-    QFile file(path);
-    if (file.remove()) {
+    if (const auto failure = FontInstaller::remove(path, fileName))
+        error(*failure);
+    else
         delete ui.listWidget->takeItem(row);
-        return;
-    }
-    error(tr("Could n't remove %1 font. %2").arg(fileName, file.errorString()));
 }
 
 QString MainWindow::systemFontFolder() const

@@ -3,16 +3,19 @@
 #include "ui_mainwindow.h"
 
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class ErrorQueue;
 class FontListWidget;
 class QCloseEvent;
 class QContextMenuEvent;
-class QErrorMessage;
 class QEvent;
 class QListWidgetItem;
+class SampleDrawing;
+class SelectionKeeper;
 
 // The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
 // sample text drawn in the font that the user picked last in either list.
@@ -49,23 +52,15 @@ private:
     void readSettings();
     void writeSettings();
     void showFontOf(FontListWidget *list);
-    void showCurrentItemOf(FontListWidget *list);
+    bool isTurnedTo(const FontListWidget *list) const;
     FontListWidget *selectedList() const;
-    void showError(const QString &message);
-    void showNextError();
 
     QString defaultSampleText;
-    QErrorMessage *errorMessage = nullptr;
-    // The message that errorMessage shows now (empty when hidden) and those waiting behind it.
-    QString shownError;
-    QStringList waitingErrors;
-    // The item that the view showed last (its font, or nothing for an item without one), the
-    // font path and text that the view draws, and the sample view's messages already shown for
-    // that drawing.
-    QPersistentModelIndex shownItem;
-    QStringList shownDrawing;
-    QStringList drawingErrors;
+    ErrorQueue *errors = nullptr;
+    SelectionKeeper *keeper = nullptr;
     // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the upper list on
     // purpose: the label sits between the two lists.
     Ui_MainWindow ui;
+    // What textEdit draws, made once the form is built.
+    std::unique_ptr<SampleDrawing> drawing;
 };

@@ -14,10 +14,11 @@
 // What both builds of RegularFile share; the opening and reading are in regularfile_posix.cpp
 // or regularfile_portable.cpp.
 
-std::unique_ptr<RegularFile> RegularFile::temporaryCopy(RegularFile &source, qint64 maxData)
+std::unique_ptr<RegularFile> RegularFile::temporaryCopy(RegularFile &source, qint64 maxData,
+                                                        qint64 size)
 {
     std::unique_ptr<RegularFile> copy(new RegularFile);
-    if (!source.isOpen() || source.size() > maxData)
+    if (!source.isOpen() || size < 0 || size > maxData)
         return copy;
     const QString folder = temporaryFolder();
     if (folder.isEmpty())
@@ -26,9 +27,8 @@ std::unique_ptr<RegularFile> RegularFile::temporaryCopy(RegularFile &source, qin
     if (!temporary->open())
         return copy;
     std::vector<char> buffer(static_cast<size_t>(copyBlock));
-    for (qint64 at = 0; at < source.size();) {
-        const qint64 got =
-            source.readAt(at, buffer.data(), std::min(copyBlock, source.size() - at));
+    for (qint64 at = 0; at < size;) {
+        const qint64 got = source.readAt(at, buffer.data(), std::min(copyBlock, size - at));
         if (got < 0)
             return copy;
         if (got == 0)
@@ -83,6 +83,12 @@ std::unique_ptr<RegularFile> RegularFile::createUnique(const QString &folder, co
             break;
     }
     return file;
+}
+
+bool RegularFile::Identity::operator==(const Identity &other) const
+{
+    return device == other.device && inode == other.inode && path == other.path &&
+           size == other.size && modified == other.modified && changed == other.changed;
 }
 
 QString RegularFile::errorString() const

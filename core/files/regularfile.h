@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 class QTemporaryFile;
@@ -43,6 +44,28 @@ public:
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;
 
+    // What tells one version of a file from another without reading it: where it lies (device
+    // and inode), its size, and when its content and its metadata last changed, to the
+    // nanosecond where the system keeps them so. Any write, truncation, rename over the path or
+    // change of its metadata changes one of them. Where the system has no inode (the portable
+    // build) the path stands in for it.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        QString path;
+        qint64 size = -1;
+        // Nanoseconds since the epoch.
+        qint64 modified = 0;
+        qint64 changed = 0;
+
+        bool isValid() const { return size >= 0; }
+        // The later of the two times.
+        qint64 lastChange() const { return std::max(modified, changed); }
+        bool operator==(const Identity &other) const;
+        bool operator!=(const Identity &other) const { return !(*this == other); }
+    };
+
     Status status() const { return openStatus; }
     bool isOpen() const { return openStatus == Status::Open; }
     explicit operator bool() const { return isOpen(); }
@@ -56,10 +79,16 @@ public:
     QString path() const { return filePath; }
     // The size when the file was opened; -1 when it is not open.
     qint64 size() const { return openSize; }
+    // The identity of the open file as the open found it (no further system call); invalid
+    // when it is not open.
+    Identity identity() const { return openIdentity; }
+    // The identity of the open file now: one more look at it (fstat of the descriptor); invalid
+    // when it is not open or cannot be looked at.
+    Identity currentIdentity() const;
     // The open file (read only, or write only appending); not open when the file is not.
     QFile &file();
     // The descriptor for a C library that reads from one; -1 when the file is not open.
-    int handle() const;
+    int handle();
     // Reads up to length bytes from offset, as a FreeType stream asks: the number read, 0 at the
     // end, -1 on a failure. Reads through file() after this one seek first.
     qint64 readAt(qint64 offset, char *buffer, qint64 length);
@@ -97,8 +126,11 @@ public:
     // an anonymous memory file, named "/proc/self/fd/N" and sealed against any change once
     // written, with the source's holes left as holes; elsewhere a temporary file of the
     // process's own, removed with the object. Not open when the source is not, when it holds
-    // more than maxData bytes of data, or when the copy cannot be made.
-    static std::unique_ptr<RegularFile> privateCopy(RegularFile &source, qint64 maxData);
+    // more than maxData bytes of data, or when the copy cannot be made. size is the length to
+    // copy: the size at the open when it is -1; a file rewritten in place since then is copied
+    // at the size it has now.
+    static std::unique_ptr<RegularFile> privateCopy(RegularFile &source, qint64 maxData,
+                                                    qint64 size = -1);
     // The unit of the private copy's reads and writes.
     static constexpr qint64 copyBlock = qint64(1) << 20;
 
@@ -113,9 +145,12 @@ private:
     RegularFile() = default;
     // The copy of privateCopy in a temporary file of this user's own, kept open, and so kept,
     // while the copy lives: what every system can make.
-    static std::unique_ptr<RegularFile> temporaryCopy(RegularFile &source, qint64 maxData);
+    static std::unique_ptr<RegularFile> temporaryCopy(RegularFile &source, qint64 maxData,
+                                                      qint64 size);
     // Reads go through openFile, already open, from now on (a temporary copy).
     void adoptOpenFile();
+    // Clears O_NONBLOCK, with which the system's own calls open a file; false when it cannot.
+    bool makeBlocking();
 
     QString filePath;
     // The open file as a QFile. Where the system's own calls open the file, it is made only when
@@ -127,12 +162,15 @@ private:
     // openFile alone.
     int descriptor = -1;
     bool ownsDescriptor = true;
+    // The descriptor was opened without blocking and still is.
+    bool nonBlocking = false;
     Mode descriptorMode = Mode::Read;
     Status openStatus = Status::CannotOpen;
     // The system's error number of a refused open or of the last failed write.
     int error = 0;
     bool writeFailed = false;
     qint64 openSize = -1;
+    Identity openIdentity;
     // The file behind a private copy where no memory file can be made.
     std::unique_ptr<QTemporaryFile> temporaryFile;
 };

@@ -1,6 +1,7 @@
 #include "core/files/regularfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -28,6 +29,19 @@ QIODevice::OpenMode qtMode(RegularFile::Mode mode)
     return QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
 }
 
+// Looked at by path: without an inode to tell, the path names the file.
+RegularFile::Identity identityOf(const QFileInfo &info)
+{
+    RegularFile::Identity identity;
+    if (!info.isFile())
+        return identity;
+    identity.path = info.absoluteFilePath();
+    identity.size = info.size();
+    identity.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    identity.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return identity;
+}
+
 } // namespace
 
 bool RegularFile::isPortableBuild()
@@ -46,7 +60,13 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
     if (!openFile->open(qtMode(mode)))
         return;
     openSize = openFile->size();
+    openIdentity = identityOf(info);
     openStatus = Status::Open;
+}
+
+RegularFile::Identity RegularFile::currentIdentity() const
+{
+    return isOpen() ? identityOf(QFileInfo(filePath)) : Identity();
 }
 
 QFile &RegularFile::file()
@@ -56,7 +76,7 @@ QFile &RegularFile::file()
     return *openFile;
 }
 
-int RegularFile::handle() const
+int RegularFile::handle()
 {
     return isOpen() ? openFile->handle() : -1;
 }
@@ -124,12 +144,18 @@ qint64 RegularFile::dataSize()
     return isOpen() ? openSize : -1;
 }
 
-std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData)
+std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData,
+                                                      qint64 size)
 {
-    return temporaryCopy(source, maxData);
+    return temporaryCopy(source, maxData, size < 0 ? source.size() : size);
 }
 
 void RegularFile::adoptOpenFile() {}
+
+bool RegularFile::makeBlocking()
+{
+    return true;
+}
 
 RegularFile::~RegularFile()
 {

@@ -39,6 +39,24 @@ QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 // system cannot tell its holes.
 using Extents = std::vector<std::pair<qint64, qint64>>;
 
+RegularFile::Identity identityOf(const struct stat &info)
+{
+    RegularFile::Identity identity;
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.size = qint64(info.st_size);
+#ifdef Q_OS_DARWIN
+    const struct timespec &modified = info.st_mtimespec;
+    const struct timespec &changed = info.st_ctimespec;
+#else
+    const struct timespec &modified = info.st_mtim;
+    const struct timespec &changed = info.st_ctim;
+#endif
+    identity.modified = qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+    identity.changed = qint64(changed.tv_sec) * 1000000000 + changed.tv_nsec;
+    return identity;
+}
+
 } // namespace
 
 bool RegularFile::isPortableBuild()
@@ -89,20 +107,41 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
         openStatus = Status::NotRegular;
         return;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        error = errno;
-        ::close(fd);
-        return;
-    }
+    // O_NONBLOCK stays until a read answers that it would block (Linux never does so for a
+    // regular file) or the descriptor is handed to other code: two system calls fewer for each
+    // of the thousands of files a folder scan opens, and a read that stops short is never taken
+    // for the end of a good font.
+    nonBlocking = true;
     descriptor = fd;
     descriptorMode = mode;
     openSize = info.st_size;
+    openIdentity = identityOf(info);
     openStatus = Status::Open;
+}
+
+RegularFile::Identity RegularFile::currentIdentity() const
+{
+    struct stat info;
+    if (!isOpen() || ::fstat(descriptor, &info) != 0)
+        return Identity();
+    return identityOf(info);
+}
+
+bool RegularFile::makeBlocking()
+{
+    if (!nonBlocking)
+        return true;
+    const int status = ::fcntl(descriptor, F_GETFL);
+    if (status == -1 || ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) == -1)
+        return false;
+    nonBlocking = false;
+    return true;
 }
 
 QFile &RegularFile::file()
 {
+    if (isOpen())
+        makeBlocking();
     if (!openFile) {
         openFile = std::make_unique<QFile>();
         // The descriptor stays this object's, closed by the destructor after the QFile.
@@ -112,8 +151,10 @@ QFile &RegularFile::file()
     return *openFile;
 }
 
-int RegularFile::handle() const
+int RegularFile::handle()
 {
+    if (isOpen())
+        makeBlocking();
     return isOpen() ? descriptor : -1;
 }
 
@@ -126,6 +167,8 @@ qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
         const ssize_t got =
             ::pread(descriptor, buffer + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && nonBlocking && makeBlocking())
             continue;
         if (got < 0)
             return -1;
@@ -330,27 +373,30 @@ static int memoryCopy(int from, qint64 size, qint64 maxData, bool &unavailable)
 
 #endif
 
-std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData)
+std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData,
+                                                      qint64 size)
 {
     // The bound on the data is kept by the copying itself, which looks for the source's holes
     // only once.
     if (!source.isOpen())
         return std::unique_ptr<RegularFile>(new RegularFile);
+    if (size < 0)
+        size = source.size();
 #ifdef Q_OS_LINUX
     bool unavailable = false;
-    const int fd = memoryCopy(source.handle(), source.size(), maxData, unavailable);
+    const int fd = memoryCopy(source.handle(), size, maxData, unavailable);
     if (fd >= 0) {
         std::unique_ptr<RegularFile> copy(new RegularFile);
         copy->descriptor = fd;
         copy->filePath = QStringLiteral("/proc/self/fd/%1").arg(fd);
-        copy->openSize = source.size();
+        copy->openSize = size;
         copy->openStatus = Status::Open;
         return copy;
     }
     if (!unavailable)
         return std::unique_ptr<RegularFile>(new RegularFile);
 #endif
-    return temporaryCopy(source, maxData);
+    return temporaryCopy(source, maxData, size);
 }
 
 void RegularFile::adoptOpenFile()

@@ -103,7 +103,7 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
     // read a file whole, or inflate it, and a large Type 1 font would be read and parsed whole.
     // The first bytes are read through the stream, whose first block FreeType then reads again
     // from memory.
-    FreeTypeStream stream(file, FontFileLimits::maxFaceRead);
+    FreeTypeStream stream(file, FontFileLimits::maxFaceRead, &streamBlocks);
     FT_Open_Args args = stream.openArgs();
     QByteArray firstBytes(FontFileLimits::signatureLength, Qt::Uninitialized);
     firstBytes.truncate(qsizetype(args.stream->read(

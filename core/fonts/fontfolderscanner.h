@@ -2,6 +2,7 @@
 
 #include "core/fonts/fontentry.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,4 +39,6 @@ private:
     void readFaceNames(FontEntry &entry) const;
 
     std::unique_ptr<FreeTypeLibrary> library;
+    // The memory that every file's stream reads its blocks into, one file after the other.
+    mutable QByteArray streamBlocks;
 };

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-FreeTypeStream::FreeTypeStream(RegularFile &file, qint64 readLimit)
-    : stream(), file(file), readLeft(readLimit)
+FreeTypeStream::FreeTypeStream(RegularFile &file, qint64 readLimit, QByteArray *blockMemory)
+    : stream(), file(file), readLeft(readLimit), blocks(blockMemory ? *blockMemory : ownBlocks)
 {
     // FreeType keeps sizes in an unsigned long, which has 32 bits on Windows.
     const qint64 size = qMax(file.size(), qint64(0));
@@ -58,7 +58,7 @@ unsigned long FreeTypeStream::readAt(unsigned long offset, unsigned char *buffer
     while (slot < keptBlocks && blockOffsets[slot] != blockOffset)
         ++slot;
     if (slot == keptBlocks) {
-        if (blocks.isEmpty())
+        if (blocks.size() < blockSize * keptBlocks)
             blocks.resize(blockSize * keptBlocks);
         slot = nextSlot;
         nextSlot = (nextSlot + 1) % keptBlocks;

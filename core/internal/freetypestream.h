@@ -22,7 +22,11 @@ class RegularFile;
 class FreeTypeStream
 {
 public:
-    FreeTypeStream(RegularFile &file, qint64 readLimit);
+    // blockMemory, when given, holds the blocks instead of memory of the stream's own: a caller
+    // that reads many files one after the other (a folder scan) keeps one for all of them, and
+    // every file is read into memory that is already at hand. Its content is never read before
+    // this stream has written it.
+    FreeTypeStream(RegularFile &file, qint64 readLimit, QByteArray *blockMemory = nullptr);
     FreeTypeStream(const FreeTypeStream &) = delete;
     FreeTypeStream &operator=(const FreeTypeStream &) = delete;
 
@@ -45,9 +49,10 @@ private:
     FT_StreamRec stream;
     RegularFile &file;
     qint64 readLeft;
-    // keptBlocks blocks side by side; each slot's file offset (-1: empty) and valid length,
-    // shorter than blockSize where the file ended.
-    QByteArray blocks;
+    // keptBlocks blocks side by side, in ownBlocks or the caller's memory; each slot's file
+    // offset (-1: empty) and valid length, shorter than blockSize where the file ended.
+    QByteArray ownBlocks;
+    QByteArray &blocks;
     qint64 blockOffsets[keptBlocks];
     qint64 blockLengths[keptBlocks];
     int nextSlot = 0;

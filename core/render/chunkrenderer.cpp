@@ -6,6 +6,7 @@
 
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
+#include "core/render/fontcopycache.h"
 
 #include <QFile>
 
@@ -46,43 +47,52 @@ ChunkRenderer::~ChunkRenderer() = default;
 void ChunkRenderer::prepareFont()
 {
     prepared = true;
+    FontCopyCache &copies = FontCopyCache::shared();
     // One open, without blocking, with the type checked on what was opened: a pipe or a device
     // behind the name would block GD's open for good or feed it endless bytes.
     RegularFile source(fontPath, RegularFile::Mode::Read);
     switch (source.status()) {
     case RegularFile::Status::NotRegular:
+        copies.drop();
         fontError = tr("The font file %1 cannot be drawn: it is not a regular file.").arg(fontPath);
         return;
     case RegularFile::Status::CannotOpen:
+        copies.drop();
         fontError = QString::fromLatin1(gdCannotOpenFont);
         return;
     case RegularFile::Status::Open:
         break;
     }
-    // GD is given only the formats that the suffixes stand for, and no Type 1 font larger than
-    // any real one: it reads a Type 1 font whole at every chunk, however large it claims to be.
-    switch (FontFileLimits::verdict(source)) {
-    case FontFileLimits::Verdict::Accepted:
-        break;
-    case FontFileLimits::Verdict::UnknownFormat:
-        fontError =
-            tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or Type 1 font.")
-                .arg(fontPath);
-        return;
-    case FontFileLimits::Verdict::OversizedType1:
-        fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
-                        .arg(fontPath);
-        return;
-    }
-    if (source.dataSize() > maxFontData) {
-        fontError =
-            tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
-        return;
-    }
-    fontCopy = RegularFile::privateCopy(source, maxFontData);
-    if (!fontCopy->isOpen()) {
-        fontError = tr("The font file %1 cannot be drawn: it could not be read.").arg(fontPath);
-        return;
+    // The copy of the last paint, when the file is still the one it was made from: it passed
+    // the checks below then.
+    fontCopy = copies.kept(source);
+    if (!fontCopy) {
+        // GD is given only the formats that the suffixes stand for, and no Type 1 font larger
+        // than any real one: it reads a Type 1 font whole at every chunk, however large it
+        // claims to be.
+        switch (FontFileLimits::verdict(source)) {
+        case FontFileLimits::Verdict::Accepted:
+            break;
+        case FontFileLimits::Verdict::UnknownFormat:
+            fontError = tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or "
+                           "Type 1 font.")
+                            .arg(fontPath);
+            return;
+        case FontFileLimits::Verdict::OversizedType1:
+            fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
+                            .arg(fontPath);
+            return;
+        }
+        if (source.dataSize() > maxFontData) {
+            fontError =
+                tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
+            return;
+        }
+        fontCopy = copies.copy(source);
+        if (!fontCopy->isOpen()) {
+            fontError = tr("The font file %1 cannot be drawn: it could not be read.").arg(fontPath);
+            return;
+        }
     }
     fontFile = QFile::encodeName(fontCopy->path());
     // GD reads ";" in its font argument as a separator between alternative fonts, so such a path

@@ -35,9 +35,9 @@ public:
     static constexpr qint64 maxHeight = 4096;
     static constexpr qint64 maxArea = qint64(4) * 1024 * 1024;
 
-    // The most data that a font file may hold to be drawn: every font copied for drawing is held
-    // in memory meanwhile. The largest real TrueType fonts (full CJK sets, colour emoji) take a
-    // few tens of megabytes.
+    // The most data that a font file may hold to be drawn: the font copied for drawing is held
+    // in memory as long as it is drawn. The largest real TrueType fonts (full CJK sets, colour
+    // emoji) take a few tens of megabytes.
     static constexpr qint64 maxFontData = qint64(256) * 1024 * 1024;
 
     // GD's own message for a font file that it cannot find or open. GD is never handed such a
@@ -49,8 +49,9 @@ public:
     // its resolution, and the image carries the ratio, so it keeps its logical size.
     //
     // The font file is opened at the first chunk, once for all the chunks of this renderer, and
-    // read into a copy that nobody else can change: a font rewritten, truncated or replaced by a
-    // pipe meanwhile cannot crash or block GD's reading.
+    // GD reads a copy of it that nobody else can change: a font rewritten, truncated or replaced
+    // by a pipe meanwhile cannot crash or block GD's reading. The copy is made once for as long
+    // as the file stays the same (FontCopyCache), not once per renderer.
     explicit ChunkRenderer(const QString &fontPath, qreal devicePixelRatio = 1.0);
     ~ChunkRenderer();
     ChunkRenderer(const ChunkRenderer &) = delete;
@@ -83,7 +84,7 @@ private:
     QString fontPath;
     // What GD opens: the private copy's path.
     QByteArray fontFile;
-    std::unique_ptr<RegularFile> fontCopy;
+    std::shared_ptr<RegularFile> fontCopy;
     bool prepared = false;
     // Why no chunk can be drawn in this font file; empty when the copy was made.
     QString fontError;

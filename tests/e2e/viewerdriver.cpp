@@ -250,17 +250,19 @@ QStringList ViewerDriver::openPopups()
     return windows;
 }
 
-bool ViewerDriver::waitForPopup(QString *popup, const QString &unlike)
+bool ViewerDriver::waitForPopup(QString *popup, const QString &unlike, int timeoutMs)
 {
-    const bool opened = waitFor([&] {
-        const QStringList popups = openPopups();
-        if (popups.size() != 1 || popups.first() == unlike)
-            return false;
-        *popup = popups.first();
-        return true;
-    });
+    const bool opened = waitFor(
+        [&] {
+            const QStringList popups = openPopups();
+            if (popups.size() != 1 || popups.first() == unlike)
+                return false;
+            *popup = popups.first();
+            return true;
+        },
+        timeoutMs);
     if (!opened)
-        reason = QStringLiteral("no menu opened within %1 s").arg(waitMs / 1000);
+        reason = QStringLiteral("no menu opened within %1 ms").arg(timeoutMs);
     return opened;
 }
 

@@ -73,7 +73,7 @@ public:
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr);
     bool key(const QStringList &keys);
     QStringList visibleWindows(const QStringList &conditions);
-    bool waitForPopup(QString *popup, const QString &unlike = QString());
+    bool waitForPopup(QString *popup, const QString &unlike = QString(), int timeoutMs = waitMs);
     bool waitForNoPopup();
     // Gives the main window the X input focus; for a bare server, where nothing else does.
     bool focusMainWindow();

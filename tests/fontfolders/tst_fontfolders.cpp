@@ -1,6 +1,7 @@
 #include "core/application/applicationidentity.h"
 #include "mainwindow/mainwindow.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/folderdialogdriver.h"
 #include "tests/support/testhome.h"
 
 #include "core/fonts/systemfontfolder.h"
@@ -10,13 +11,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -96,63 +95,6 @@ QList<const QListWidgetItem *> itemsOf(const QListWidget *list)
         items << list->item(i);
     return items;
 }
-
-// Answers the modal folder dialog as soon as it is open, the way a user would: moves it to a
-// folder and accepts it, or cancels it. Notes how the dialog was set up when it opened.
-class FolderDialogDriver
-{
-public:
-    FolderDialogDriver()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-    }
-
-    void acceptWith(const QString &folder)
-    {
-        chosen = folder;
-        accepting = true;
-        timer.start();
-    }
-    void cancel()
-    {
-        accepting = false;
-        timer.start();
-    }
-
-    bool opened = false;
-    // Set when the dialog would not take the answer and had to be cancelled.
-    bool refused = false;
-    QString startDirectory;
-    bool foldersOnly = false;
-
-private:
-    void answer()
-    {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer.stop();
-        opened = true;
-        startDirectory = dialog->directory().absolutePath();
-        foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
-                      dialog->testOption(QFileDialog::ShowDirsOnly);
-        if (accepting) {
-            dialog->setDirectory(chosen);
-            static_cast<QDialog *>(dialog)->accept();
-        } else {
-            dialog->reject();
-        }
-        if (dialog->isVisible()) {
-            refused = true;
-            dialog->reject();
-        }
-    }
-
-    QTimer timer;
-    QString chosen;
-    bool accepting = false;
-};
 
 // Presses the folder button, which opens the dialog while the mouse button is down.
 void pressFolderButton(MainWindow &window)

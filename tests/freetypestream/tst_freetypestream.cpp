@@ -20,6 +20,9 @@ QByteArray patternBytes()
     return bytes;
 }
 
+// No bound on what a stream reads in all.
+constexpr qint64 unlimited = std::numeric_limits<qint64>::max();
+
 struct Read
 {
     qint64 offset;
@@ -80,24 +83,48 @@ void TestFreeTypeStream::readsGiveTheFileBytes()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
+    // Another file of the same size with other bytes, read first through the block memory that
+    // a scan shares between its files: nothing of it may show through.
+    const QString otherPath = folder.filePath(QStringLiteral("other.ttf"));
+    QByteArray otherBytes = bytes;
+    for (char &byte : otherBytes)
+        byte = char(~byte);
+    {
+        QFile file(otherPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(otherBytes) == otherBytes.size());
+    }
     RegularFile file(path, RegularFile::Mode::Read);
     QVERIFY(file);
     if (truncateTo >= 0)
         QVERIFY(QFile::resize(path, truncateTo));
-    FreeTypeStream stream(file, std::numeric_limits<qint64>::max());
-    FT_Stream rec = stream.openArgs().stream;
-    QCOMPARE(qint64(rec->size), qint64(bytes.size()));
 
     const QByteArray now = truncateTo >= 0 ? bytes.left(truncateTo) : bytes;
-    for (const Read &read : reads) {
-        QByteArray got(read.count, '\0');
-        const unsigned long length = rec->read(rec, static_cast<unsigned long>(read.offset),
-                                               reinterpret_cast<unsigned char *>(got.data()),
-                                               static_cast<unsigned long>(read.count));
-        const QByteArray expected = now.mid(read.offset, read.count);
-        QCOMPARE(qint64(length), qint64(expected.size()));
-        QCOMPARE(got.left(qsizetype(length)), expected);
+    const auto readAll = [&](FreeTypeStream &stream, const QByteArray &content) {
+        FT_Stream rec = stream.openArgs().stream;
+        QCOMPARE(qint64(rec->size), qint64(bytes.size()));
+        for (const Read &read : reads) {
+            QByteArray got(read.count, '\0');
+            const unsigned long length = rec->read(rec, static_cast<unsigned long>(read.offset),
+                                                   reinterpret_cast<unsigned char *>(got.data()),
+                                                   static_cast<unsigned long>(read.count));
+            const QByteArray expected = content.mid(read.offset, read.count);
+            QCOMPARE(qint64(length), qint64(expected.size()));
+            QCOMPARE(got.left(qsizetype(length)), expected);
+        }
+    };
+    {
+        FreeTypeStream stream(file, unlimited);
+        readAll(stream, now);
     }
+    QByteArray shared;
+    {
+        RegularFile other(otherPath, RegularFile::Mode::Read);
+        QVERIFY(other);
+        FreeTypeStream stream(other, unlimited, &shared);
+        readAll(stream, otherBytes);
+    }
+    FreeTypeStream stream(file, unlimited, &shared);
+    readAll(stream, now);
 }
 
 void TestFreeTypeStream::seeksPastTheEndFail()
@@ -111,7 +138,7 @@ void TestFreeTypeStream::seeksPastTheEndFail()
     }
     RegularFile file(path, RegularFile::Mode::Read);
     QVERIFY(file);
-    FreeTypeStream stream(file, std::numeric_limits<qint64>::max());
+    FreeTypeStream stream(file, unlimited);
     FT_Stream rec = stream.openArgs().stream;
     // A read of no bytes is FreeType's seek: 0 where the position exists.
     QCOMPARE(rec->read(rec, 0, nullptr, 0), 0ul);

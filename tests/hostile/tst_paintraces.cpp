@@ -4,12 +4,16 @@
 
 #include "core/files/regularfile.h"
 #include "core/render/chunkrenderer.h"
+#include "core/render/fontcopycache.h"
 #include "sampleview/sampleview.h"
 #include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,7 +62,43 @@ bool renameLinkOver(const std::filesystem::path &target, const std::filesystem::
     return !error;
 }
 
+// The private font copies alive in this process, where the system names them among the open
+// descriptors: each is a memory file "quibron-font", or a temporary file "quibron-XXXXXX" where
+// there is none. -1 where there is no such listing.
+int liveFontCopies()
+{
+#ifdef Q_OS_LINUX
+    int copies = 0;
+    const QString temporary = QDir::tempPath() + QStringLiteral("/quibron-");
+    QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
+    while (descriptors.hasNext()) {
+        const QString target = QFileInfo(descriptors.next()).symLinkTarget();
+        if (target.contains(QLatin1String("memfd:quibron-font")) || target.startsWith(temporary))
+            ++copies;
+    }
+    return copies;
+#else
+    return -1;
+#endif
+}
+
+// How the font file changes between two paints.
+enum class Between
+{
+    Nothing,
+    // The same bytes written again: only the change time moves.
+    SameBytes,
+    // Other bytes of the same length, with the old modification time put back.
+    SameSizeOldTime,
+    Grown,
+    // Another file renamed over the path.
+    RenamedOver,
+    OtherFont,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Between)
 
 class TestPaintRaces : public QObject
 {
@@ -76,6 +116,11 @@ private slots:
     void fontChangesWhilePainted();
     void copyKeepsWhatWasOpened_data();
     void copyKeepsWhatWasOpened();
+    void copyKeptWhileFileUnchanged_data();
+    void copyKeptWhileFileUnchanged();
+    void copyOfRecentFileNotKept();
+    void fileChangedWhileCopiedIsCopiedAgain();
+    void sampleViewKeepsOneCopy();
 
 private:
     Watchdog watchdog;
@@ -240,6 +285,167 @@ void TestPaintRaces::copyKeepsWhatWasOpened()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.viewport()->repaint();
     QCOMPARE(errors.size(), 0);
+}
+
+void TestPaintRaces::copyKeptWhileFileUnchanged_data()
+{
+    QTest::addColumn<Between>("between");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("unchanged") << Between::Nothing << true;
+    QTest::newRow("same bytes written again") << Between::SameBytes << false;
+    QTest::newRow("same size, old modification time") << Between::SameSizeOldTime << false;
+    QTest::newRow("grown") << Between::Grown << false;
+    QTest::newRow("other file renamed over it") << Between::RenamedOver << false;
+    QTest::newRow("another font drawn") << Between::OtherFont << false;
+}
+
+// A copy is drawn again only while the file is the very one it was made from, unchanged.
+void TestPaintRaces::copyKeptWhileFileUnchanged()
+{
+    QFETCH(Between, between);
+    QFETCH(bool, kept);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.ttf"));
+    const QString other = folder.filePath(QStringLiteral("other.ttf"));
+    const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    QVERIFY(writeFile(path, regular));
+    QVERIFY(writeFile(other, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD))));
+
+    // Kept at once: the change times below come within a tick of each other, so the test sets
+    // apart what it changes itself.
+    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    std::shared_ptr<RegularFile> first;
+    {
+        RegularFile source(path, RegularFile::Mode::Read);
+        QVERIFY(!cache.kept(source));
+        first = cache.copy(source);
+        QVERIFY(first->isOpen());
+    }
+    QCOMPARE(readFile(first->path()), regular);
+
+    QString drawn = path;
+    QByteArray expected = regular;
+    const QDateTime modified = QFileInfo(path).lastModified();
+    switch (between) {
+    case Between::Nothing:
+        break;
+    case Between::SameBytes:
+        // Past the coarsest tick of a Linux clock, so that the change time moves.
+        QTest::qSleep(20);
+        QVERIFY(rewrite(path, regular));
+        break;
+    case Between::SameSizeOldTime: {
+        QTest::qSleep(20);
+        expected = regular;
+        expected[expected.size() - 1] = char(expected.at(expected.size() - 1) ^ 1);
+        QVERIFY(rewrite(path, expected));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        break;
+    }
+    case Between::Grown:
+        expected = regular + QByteArray(16, '\0');
+        QVERIFY(rewrite(path, expected));
+        break;
+    case Between::RenamedOver:
+        expected = readFile(other);
+        QVERIFY(QFile::remove(path) && QFile::rename(other, path));
+        break;
+    case Between::OtherFont:
+        drawn = other;
+        expected = readFile(other);
+        break;
+    }
+
+    RegularFile source(drawn, RegularFile::Mode::Read);
+    QVERIFY(source.isOpen());
+    const std::shared_ptr<RegularFile> again = cache.kept(source);
+    QCOMPARE(again == first, kept);
+    if (!kept) {
+        QVERIFY(!again);
+        const std::shared_ptr<RegularFile> fresh = cache.copy(source);
+        QVERIFY(fresh->isOpen());
+        QCOMPARE(readFile(fresh->path()), expected);
+    }
+}
+
+// A file changed within the settling time is copied for every paint: its change time cannot
+// yet tell a rewrite within the same tick from no change at all.
+void TestPaintRaces::copyOfRecentFileNotKept()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.ttf"));
+    QVERIFY(writeFile(path, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF))));
+
+    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::hours(24));
+    RegularFile source(path, RegularFile::Mode::Read);
+    QVERIFY(cache.copy(source)->isOpen());
+    RegularFile again(path, RegularFile::Mode::Read);
+    QVERIFY(!cache.kept(again));
+}
+
+// The identity that the open saw no longer holds when the copy ends: the file is copied again,
+// at the size it has now, and that copy is kept.
+void TestPaintRaces::fileChangedWhileCopiedIsCopiedAgain()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.ttf"));
+    const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    QVERIFY(writeFile(path, regular));
+
+    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    RegularFile source(path, RegularFile::Mode::Read);
+    QVERIFY(source.isOpen());
+    const QByteArray grown = regular + QByteArrayLiteral("more");
+    QVERIFY(rewrite(path, grown));
+    const std::shared_ptr<RegularFile> copy = cache.copy(source);
+    QVERIFY(copy->isOpen());
+    QCOMPARE(readFile(copy->path()), grown);
+
+    RegularFile reopened(path, RegularFile::Mode::Read);
+    QCOMPARE(cache.kept(reopened), copy);
+}
+
+// The sample view holds one copy of the font it draws, whatever the number of paints, and none
+// once the file it draws is gone. The installed fonts have stood still long enough to be kept.
+void TestPaintRaces::sampleViewKeepsOneCopy()
+{
+    if (liveFontCopies() < 0)
+        QSKIP("the process's open files cannot be listed here");
+    const QString regular = QStringLiteral(QUIBRON_TEST_FONT_TTF);
+    const QString bold = QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD);
+    const int before = liveFontCopies();
+
+    SampleView view;
+    view.resize(400, 300);
+    view.setPlainText(sampleText);
+    QSignalSpy errors(&view, &SampleView::error);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (const QString &font : {regular, bold, regular}) {
+        view.setFontPath(font);
+        for (int paint = 0; paint < 3; ++paint)
+            view.viewport()->repaint();
+        QCOMPARE(liveFontCopies(), before + 1);
+    }
+    QCOMPARE(errors.size(), 0);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    view.setFontPath(folder.filePath(QStringLiteral("gone.ttf")));
+    view.viewport()->repaint();
+    QCOMPARE(liveFontCopies(), before);
+    QCOMPARE(errors.size(), ChunkRenderer::chunksOf(sampleText).size());
+    QCOMPARE(errors.last().first().toString(),
+             QString::fromLatin1(ChunkRenderer::gdCannotOpenFont));
 }
 
 QUIBRON_TEST_MAIN(TestPaintRaces)

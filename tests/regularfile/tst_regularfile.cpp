@@ -172,6 +172,10 @@ void TestRegularFile::open()
     QVERIFY(file.errorString().isEmpty());
     QCOMPARE(file.systemError(), 0);
     QVERIFY(file.handle() >= 0);
+#ifdef Q_OS_UNIX
+    // Opened without blocking; a descriptor handed out blocks, as other code expects.
+    QCOMPARE(::fcntl(file.handle(), F_GETFL) & O_NONBLOCK, 0);
+#endif
     QCOMPARE(file.size(), qint64(before.size()));
     if (mode == RegularFile::Mode::Read) {
         QCOMPARE(file.file().openMode(), QIODevice::ReadOnly);

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "tests/support/activewindow.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/folderdialogdriver.h"
 #include "tests/support/testhome.h"
 
 #include "fontlist/fontlistwidget.h"
@@ -13,12 +14,14 @@
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -51,7 +54,9 @@ int pressesUntilClosed(QErrorMessage *dialog)
 
 // Plays one step of what a user does, as the user does it: "click custom 1" (a row),
 // "click installed free" (below the rows), "alt+i", "tab", "backtab", "down", "type" (one more
-// letter at the end of the sample text), or "focus <object name>" (the program moves the focus).
+// letter at the end of the sample text), "choose <folder>" (the folder button and the dialog),
+// "remove" (the installed list's context menu entry), or "focus <object name>" (the program
+// moves the focus).
 bool play(MainWindow &window, const QString &step)
 {
     Ui_MainWindow *ui = window.getUi();
@@ -81,6 +86,15 @@ bool play(MainWindow &window, const QString &step)
         QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
         QTest::keyClick(ui->sampleText, Qt::Key_End);
         QTest::keyClick(ui->sampleText, Qt::Key_X);
+    } else if (verb == QLatin1String("choose") && words.size() == 2) {
+        FolderDialogDriver dialog;
+        dialog.acceptWith(words[1]);
+        QTest::mousePress(ui->fontFolderButton, Qt::LeftButton);
+        QTest::mouseRelease(ui->fontFolderButton, Qt::LeftButton);
+        if (!dialog.opened || dialog.refused)
+            return false;
+    } else if (verb == QLatin1String("remove")) {
+        window.removeFont();
     } else if (verb == QLatin1String("focus") && words.size() == 2) {
         QWidget *widget = window.findChild<QWidget *>(words[1]);
         if (!widget)
@@ -102,6 +116,46 @@ QStringList drawLines(const QString &list, const QString &path)
             QStringLiteral("selectedFont: ") + path};
 }
 
+// Why the window breaks its rule, empty when it keeps it: after every event exactly one item of
+// the two lists is selected and the sample draws its font with the sample text, or none is and
+// the sample draws no font.
+QString brokenRule(MainWindow &window)
+{
+    Ui_MainWindow *ui = window.getUi();
+    const QList<QListWidgetItem *> selected =
+        ui->customListWidget->selectedItems() + ui->listWidget->selectedItems();
+    const QString drawn = ui->textEdit->fontPath();
+    if (selected.size() > 1)
+        return QStringLiteral("%1 items selected").arg(selected.size());
+    if (selected.isEmpty())
+        return drawn.isEmpty() ? QString()
+                               : QStringLiteral("nothing selected, %1 drawn").arg(drawn);
+    const QString path = fontPathOf(selected.first());
+    // An item without a font (the entry of a folder without fonts) leaves the view empty.
+    if (path.isEmpty())
+        return ui->textEdit->toPlainText().isEmpty()
+                   ? QString()
+                   : QStringLiteral("a text drawn for an item without a font");
+    if (drawn != path)
+        return QStringLiteral("%1 selected, %2 drawn").arg(path, drawn);
+    if (ui->textEdit->toPlainText() != ui->sampleText->text())
+        return QStringLiteral("the text drawn is not the sample text");
+    return QString();
+}
+
+// The font that the trace names last as the drawn one; empty when it last drew none.
+QString lastTracedFont(const QStringList &lines)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(QLatin1String("selectedFont: ")))
+            return line.section(QStringLiteral(": "), 1);
+        if (line.startsWith(QLatin1String("selectedFont-")) && line.endsWith(QLatin1String(": ")))
+            return QString();
+    }
+    return QStringLiteral("(none traced)");
+}
+
 } // namespace
 
 class TestSelection : public QObject
@@ -119,6 +173,9 @@ private slots:
     void drawnFontIsThePickedItem();
     void typingWithNothingSelectedShowsFirstInstalledFont_data();
     void typingWithNothingSelectedShowsFirstInstalledFont();
+    void everyWayKeepsTheRule_data();
+    void everyWayKeepsTheRule();
+    void errorDialogTakesTheKeyboard();
     void placeholderClearsViewAndKeepsFont();
     void errorShownInDialog();
     void errorShownAsTyped_data();
@@ -155,6 +212,7 @@ void TestSelection::initTestCase()
     QVERIFY(folder.mkdir(QStringLiteral("Fonts")));
     QVERIFY(folder.mkdir(QStringLiteral("chosen")));
     QVERIFY(folder.mkdir(QStringLiteral("empty")));
+    QVERIFY(folder.mkdir(QStringLiteral("other")));
     chosenFolder = root.filePath(QStringLiteral("chosen"));
     for (int i = 0; i < sources.size(); ++i) {
         installed.append(
@@ -162,6 +220,8 @@ void TestSelection::initTestCase()
         chosen.append(root.filePath(QStringLiteral("chosen/chosen%1.%2").arg(i).arg(suffixes[i])));
         QVERIFY(QFile::copy(sources[i], installed.last()));
         QVERIFY(QFile::copy(sources[i], chosen.last()));
+        QVERIFY(QFile::copy(
+            sources[i], root.filePath(QStringLiteral("other/other%1.%2").arg(i).arg(suffixes[i]))));
     }
 }
 
@@ -337,11 +397,12 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont_data()
     // Making row 0 current draws it, and the typing draws it once more.
     QTest::newRow("installed list without current row") << -1 << 2;
     QTest::newRow("first installed font current") << 0 << 1;
-    QTest::newRow("third installed font current") << 2 << 1;
+    // The current row that nobody sees highlighted is no pick of the user's.
+    QTest::newRow("third installed font current, not highlighted") << 2 << 2;
 }
 
-// With no highlighted item in either list, typing draws the installed list's current font, its
-// first row when it has none current.
+// With no highlighted item in either list, typing draws the installed list's first font and
+// highlights it.
 void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
 {
     QFETCH(int, installedRow);
@@ -366,7 +427,7 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
         lines = trace.lines();
     }
 
-    const int shownRow = qMax(installedRow, 0);
+    const int shownRow = 0;
     QStringList expected;
     for (int i = 0; i < draws; ++i)
         expected << drawLines(QStringLiteral("listWidget"), installed[shownRow]);
@@ -375,6 +436,114 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
     QCOMPARE(ui->textEdit->fontPath(), installed[shownRow]);
     QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Samplex"));
     QCOMPARE(ui->customListWidget->currentRow(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(brokenRule(window), QString());
+}
+
+void TestSelection::everyWayKeepsTheRule_data()
+{
+    QTest::addColumn<bool>("activeFirst");
+    QTest::addColumn<int>("installedFonts");
+    QTest::addColumn<QStringList>("steps");
+    // The font drawn and selected at the end, relative to the installed fonts' Windows folder
+    // ("Fonts/...") or to the folders of the test; empty for none.
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("first click of a window that is not active yet")
+        << false << 3 << QStringList{QStringLiteral("click custom 1"), QStringLiteral("type")}
+        << QStringLiteral("chosen/chosen1.ttf");
+    const QString choose = QStringLiteral("choose ") + root.filePath(QStringLiteral("other"));
+    const QStringList pickedInBoth = {QStringLiteral("click custom 1"),
+                                      QStringLiteral("click installed 2")};
+    QTest::newRow("folder chosen after a pick in each list: its first font")
+        << true << 3 << (QStringList(pickedInBoth) << choose) << QStringLiteral("other/other0.ttf");
+    QTest::newRow("typing after a folder was chosen")
+        << true << 3 << (QStringList(pickedInBoth) << choose << QStringLiteral("type"))
+        << QStringLiteral("other/other0.ttf");
+    QTest::newRow("press below the installed fonts: their current one")
+        << true << 3
+        << QStringList{QStringLiteral("click custom 1"), QStringLiteral("click installed free")}
+        << QStringLiteral("Fonts/installed0.ttf");
+    QTest::newRow("press below the upper list's fonts: its current one")
+        << true << 3 << (QStringList(pickedInBoth) << QStringLiteral("click custom free"))
+        << QStringLiteral("chosen/chosen1.ttf");
+    QTest::newRow("shown font removed: the next row")
+        << true << 3 << QStringList{QStringLiteral("click installed 1"), QStringLiteral("remove")}
+        << QStringLiteral("Fonts/installed2.pfb");
+    QTest::newRow("shown font of the last row removed: the row above")
+        << true << 3 << QStringList{QStringLiteral("click installed 2"), QStringLiteral("remove")}
+        << QStringLiteral("Fonts/installed1.ttf");
+    QTest::newRow("last installed font removed while shown: no font")
+        << true << 1 << QStringList{QStringLiteral("click installed 0"), QStringLiteral("remove")}
+        << QString();
+}
+
+// Whatever Qt does with the rows and the selection on its way, once a step is handled exactly
+// one item is highlighted and its font drawn, or none is and no font is drawn; the trace names
+// that font last.
+void TestSelection::everyWayKeepsTheRule()
+{
+    QFETCH(bool, activeFirst);
+    QFETCH(int, installedFonts);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+
+    // Installed fonts of the case's own, since a case may remove them.
+    QTemporaryDir windows;
+    QVERIFY(windows.isValid());
+    QVERIFY(QDir(windows.path()).mkdir(QStringLiteral("Fonts")));
+    for (int i = 0; i < installedFonts; ++i)
+        QVERIFY(QFile::copy(installed[i], windows.filePath(QStringLiteral("Fonts/") +
+                                                           QFileInfo(installed[i]).fileName())));
+    qputenv("SystemRoot", QFile::encodeName(windows.path()));
+    const QString expected = shown.isEmpty()                             ? QString()
+                             : shown.startsWith(QLatin1String("Fonts/")) ? windows.filePath(shown)
+                                                                         : root.filePath(shown);
+
+    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
+    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
+    MainWindow window;
+    Ui_MainWindow *ui = window.getUi();
+    QVERIFY(showActive(window));
+    // Another window has the keyboard, as a fresh window has not yet where nothing activates it.
+    QWidget elsewhere;
+    if (!activeFirst)
+        QVERIFY(showActive(elsewhere));
+
+    QStringList lines;
+    {
+        const TraceCapture trace(QStringLiteral("selectedfont"));
+        for (const QString &step : steps) {
+            QVERIFY2(play(window, step), qPrintable(step));
+            QVERIFY2(brokenRule(window).isEmpty(),
+                     qPrintable(QStringLiteral("after \"%1\": %2").arg(step, brokenRule(window))));
+        }
+        lines = trace.lines();
+    }
+    QCOMPARE(ui->textEdit->fontPath(), expected);
+    QCOMPARE(lastTracedFont(lines), expected);
+    if (expected.isEmpty()) {
+        QVERIFY(ui->customListWidget->selectedItems().isEmpty());
+        QVERIFY(ui->listWidget->selectedItems().isEmpty());
+        // No message for a font that the user no longer sees.
+        const TraceCapture errors(QStringLiteral("error()"));
+        ui->textEdit->viewport()->repaint();
+        QCOMPARE(errors.lines(), QStringList());
+    }
+}
+
+// Without a window manager nothing would hand the dialog the keyboard; Return closes it.
+void TestSelection::errorDialogTakesTheKeyboard()
+{
+    MainWindow window;
+    QVERIFY(showActive(window));
+    auto *dialog = window.findChild<QErrorMessage *>();
+    QVERIFY(dialog);
+    window.error(QStringLiteral("The font could not be read"));
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 // The entry of a folder without fonts carries no path: the view is emptied, its font kept.
