@@ -1,5 +1,6 @@
 #include "fontlist/fontlistwidget.h"
 
+#include "core/application/applicationsettings.h"
 #include "core/fonts/fontfolderscanner.h"
 #include "fontlist/fontitem.h"
 #include "images/imagedir.h"
@@ -24,8 +25,10 @@ void FontListWidget::fill(const QString &folder)
 {
     trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
     const FontFolderScanner scanner;
-    if (SettingsStoreGuard::usable(QStringLiteral("fill")))
-        QSettings().setValue(QStringLiteral("FileSelector/LastFolder"), folder);
+    if (SettingsStoreGuard::usable(QStringLiteral("fill"))) {
+        QSettings settings;
+        ApplicationSettings::writeFilledFolder(settings, folder);
+    }
     clear();
 
     if (const int initError = scanner.initError()) {

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "about/about.h"
+#include "core/application/applicationsettings.h"
 #include "core/application/product.h"
 #include "core/application/version.h"
 #include "core/application/windowplacement.h"
@@ -27,8 +28,6 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
-
-#include <optional>
 
 namespace {
 
@@ -346,30 +345,30 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 void MainWindow::readSettings()
 {
     // A store that is not a regular file is not read: the defaults apply.
-    std::optional<QSettings> settings;
+    ApplicationSettings stored;
     if (SettingsStoreGuard::usable(QStringLiteral("readSettings")))
-        settings.emplace();
-    auto stored = [&settings](const QString &key, const QVariant &fallback) {
-        return settings ? settings->value(key, fallback) : fallback;
-    };
-    const QPoint defaultPos(200, 200);
-    const QPoint pos = stored(QStringLiteral("pos"), defaultPos).toPoint();
-    const QSize size = stored(QStringLiteral("size"), QSize(400, 400)).toSize();
-    ui.fontFolder->setText(stored(QStringLiteral("lastFolder"), QDir::currentPath()).toString());
-    ui.sampleText->setText(stored(QStringLiteral("sampleText"), defaultSampleText).toString());
+        stored = ApplicationSettings::read(QSettings());
+    const QPoint pos = stored.pos;
+    const QSize size = stored.size;
+    ui.fontFolder->setText(stored.lastFolder);
+    ui.sampleText->setText(stored.sampleText);
     resize(size);
     // A place that no screen shows any more (a monitor unplugged since the last run) would keep
     // the window out of the user's reach.
-    move(WindowPlacement::isReachable(pos, width(), availableScreenAreas()) ? pos : defaultPos);
+    move(WindowPlacement::isReachable(pos, width(), availableScreenAreas())
+             ? pos
+             : ApplicationSettings::defaultPos);
 }
 
 void MainWindow::writeSettings()
 {
     if (!SettingsStoreGuard::usable(QStringLiteral("writeSettings")))
         return;
+    ApplicationSettings shown;
+    shown.pos = pos();
+    shown.size = size();
+    shown.lastFolder = ui.fontFolder->text();
+    shown.sampleText = ui.sampleText->text();
     QSettings settings;
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("lastFolder"), ui.fontFolder->text());
-    settings.setValue(QStringLiteral("sampleText"), ui.sampleText->text());
+    shown.write(settings);
 }

@@ -11,7 +11,6 @@
 #include <QTextStream>
 #include <QTime>
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -70,25 +69,31 @@ bool hasNormalOutput(const QString &status, const QString &label, const QString 
 
 Trace::Trace()
 {
-    // A store that is a pipe would block QSettings here, before main, for good.
+    // A store that is a pipe would block QSettings here, before main, for good; one with a
+    // serialised value could end the program.
     const QString refusal = SettingsStore::refusal();
-    std::optional<QSettings> settings;
-    if (refusal.isEmpty())
-        settings.emplace();
-    auto stored = [&settings](const QString &key, const QString &fallback) {
-        return settings ? settingText(settings->value(key, fallback)) : fallback;
-    };
-    tracefile = stored(QStringLiteral("tracefile"), QStringLiteral("trace"));
-    tracestatus = stored(QStringLiteral("tracestatus"), QStringLiteral("normal"));
-    tracemode = stored(QStringLiteral("tracemode"), QStringLiteral("normal"));
-    tracefilter = stored(QStringLiteral("tracefilter"), QString());
-    settings.reset();
-
-    // Said once the trace can say it, under the settings it now runs with.
-    if (!refusal.isEmpty()) {
-        QMutexLocker locker(&mutex);
-        dispatch(QStringLiteral("settingsStore,Trace"), refusal, QStringLiteral("R"));
+    const QString serialised = refusal.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
+    if (refusal.isEmpty() && serialised.isEmpty()) {
+        const QSettings settings;
+        read(settings);
+        return;
     }
+    // Said once the trace can say it, under the settings it now runs with: the defaults.
+    QMutexLocker locker(&mutex);
+    dispatch(QStringLiteral("settingsStore,Trace"),
+             refusal.isEmpty() ? SettingsStore::serialisedValueRefusal(serialised) : refusal,
+             QStringLiteral("R"));
+}
+
+Trace::Trace(const QString &storeFile)
+{
+    if (!SettingsStore::holdsSerialisedValue(storeFile)) {
+        read(QSettings(storeFile, QSettings::NativeFormat));
+        return;
+    }
+    QMutexLocker locker(&mutex);
+    dispatch(QStringLiteral("settingsStore,Trace"),
+             SettingsStore::serialisedValueRefusal(storeFile), QStringLiteral("R"));
 }
 
 Trace::Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
@@ -104,6 +109,17 @@ QString Trace::settingText(const QVariant &value)
     if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
+}
+
+void Trace::read(const QSettings &store)
+{
+    auto stored = [&store](const QString &key, const QString &fallback) {
+        return settingText(store.value(key, fallback));
+    };
+    tracefile = stored(QStringLiteral("tracefile"), tracefile);
+    tracestatus = stored(QStringLiteral("tracestatus"), tracestatus);
+    tracemode = stored(QStringLiteral("tracemode"), tracemode);
+    tracefilter = stored(QStringLiteral("tracefilter"), tracefilter);
 }
 
 QString Trace::logFileName(const QDate &date) const

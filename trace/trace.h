@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSettings;
+
 // The program's trace log. Every part of the program reports what it does through trace();
 // the four settings, read once before main, decide whether a line goes to the debug console,
 // to the log file, to both or nowhere.
@@ -18,6 +20,9 @@ public:
     // organization or application name is set. A store that is not a regular file is not read:
     // the defaults apply, and a line of kind "R" says why.
     Trace();
+    // The same from a store in the given file (a regular one), refused as Trace() refuses its
+    // own when it holds a serialised value.
+    explicit Trace(const QString &storeFile);
     // The same facility with its settings given explicitly, so that tests can exercise every
     // status in one process.
     Trace(const QString &tracefile, const QString &tracestatus, const QString &tracemode,
@@ -38,12 +43,14 @@ public:
     void writeLog(const QString &text, const QDate &fileDay);
 
     QMutex mutex;
-    QString tracefile;
-    QString tracestatus;
-    QString tracemode;
+    QString tracefile = QStringLiteral("trace");
+    QString tracestatus = QStringLiteral("normal");
+    QString tracemode = QStringLiteral("normal");
     QString tracefilter;
 
 private:
+    // Each setting from the store, the default where the store holds none.
+    void read(const QSettings &store);
     // tracestatus lowercased, worked out again only when tracestatus has changed since.
     const QString &loweredStatus();
     // tracefilter lowercased and split into its entries, likewise worked out once: a filter is

@@ -1,5 +1,7 @@
 #include "core/files/settingsstore.h"
 
+#include "core/files/regularfile.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -57,4 +59,35 @@ QString SettingsStore::refusal()
             return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither;
     }
     return QString();
+}
+
+QString SettingsStore::serialisedValueFile()
+{
+    const QStringList names = files();
+    for (const QString &name : names) {
+        if (holdsSerialisedValue(name))
+            return name;
+    }
+    return QString();
+}
+
+bool SettingsStore::holdsSerialisedValue(const QString &file)
+{
+    RegularFile store(file, RegularFile::Mode::Read);
+    if (!store)
+        return false;
+    // Qt writes a text that starts with "@" as "@@", so "@@Variant(" is a text.
+    const QByteArray text = store.file().readAll();
+    for (qsizetype at = text.indexOf("@Variant("); at >= 0;
+         at = text.indexOf("@Variant(", at + 1)) {
+        if (at == 0 || text.at(at - 1) != '@')
+            return true;
+    }
+    return false;
+}
+
+QString SettingsStore::serialisedValueRefusal(const QString &file)
+{
+    return file + QStringLiteral(" holds a serialised value (@Variant): the settings are not "
+                                 "read, the defaults apply");
 }

@@ -29,4 +29,14 @@ public:
     // one) of at most maxSize bytes; the lock file, when it exists, a regular file itself, not
     // a link of any kind.
     static QString refusal();
+
+    // The first of files() that holds a value in Qt's serialised form, "@Variant(...)", which
+    // this program never writes; empty when none does. Qt rebuilds such a value as whatever type
+    // it names, and a few types (a cursor, a pixmap) end the program when no application object
+    // exists yet, as before main, where the trace reads its store.
+    static QString serialisedValueFile();
+    // Whether that one file (a regular one) holds such a value.
+    static bool holdsSerialisedValue(const QString &file);
+    // The trace text that says why a store with that file is not read.
+    static QString serialisedValueRefusal(const QString &file);
 };

@@ -12,6 +12,16 @@ bool FontFileLimits::isType1(const QByteArray &firstBytes)
     return firstBytes.startsWith("%!PS-AdobeFont") || firstBytes.startsWith("%!FontType1");
 }
 
+bool FontFileLimits::hasOverlongFirstSegment(const QByteArray &firstBytes, qint64 size)
+{
+    if (firstBytes.size() < segmentHeaderLength || !firstBytes.startsWith("\x80\x01"))
+        return false;
+    // The length, least significant byte first, counts the bytes after the segment's header.
+    const auto byte = [&firstBytes](int i) { return qint64(uchar(firstBytes.at(i))); };
+    const qint64 length = byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+    return length > size - segmentHeaderLength;
+}
+
 bool FontFileLimits::isSfnt(const QByteArray &firstBytes)
 {
     // The version tags of the sfnt formats that FreeType's sfnt driver opens: TrueType
@@ -27,9 +37,9 @@ FontFileLimits::Verdict FontFileLimits::verdict(const QByteArray &firstBytes, qi
 {
     if (isSfnt(firstBytes))
         return Verdict::Accepted;
-    if (isType1(firstBytes))
-        return size > maxType1Size ? Verdict::OversizedType1 : Verdict::Accepted;
-    return Verdict::UnknownFormat;
+    if (!isType1(firstBytes) || hasOverlongFirstSegment(firstBytes, size))
+        return Verdict::UnknownFormat;
+    return size > maxType1Size ? Verdict::OversizedType1 : Verdict::Accepted;
 }
 
 FontFileLimits::Verdict FontFileLimits::verdict(RegularFile &file)

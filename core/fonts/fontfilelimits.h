@@ -48,7 +48,18 @@ public:
     // True when they start an sfnt font (TrueType, OpenType) or a collection of them.
     static bool isSfnt(const QByteArray &firstBytes);
 
-    // What a file with these first bytes and this size is, whatever its name says.
+    // How many of a file's first bytes hasOverlongFirstSegment() needs: a PFB segment's marker,
+    // type and length.
+    static constexpr int segmentHeaderLength = 6;
+
+    // True for a Type 1 font in the binary form (PFB) whose first segment claims more bytes than
+    // the file holds. FreeType reserves memory for the whole segment before it reads a byte of
+    // it, so that a file of a few bytes makes it ask for up to 4 GB at every open, and then
+    // gives up on the missing bytes as on any file it does not recognise.
+    static bool hasOverlongFirstSegment(const QByteArray &firstBytes, qint64 size);
+
+    // What a file with these first bytes and this size is, whatever its name says. A PFB whose
+    // first segment is overlong is of no format that FreeType reads.
     static Verdict verdict(const QByteArray &firstBytes, qint64 size);
     // The same for an open file, whose first bytes are read for it.
     static Verdict verdict(RegularFile &file);

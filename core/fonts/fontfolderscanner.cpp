@@ -104,12 +104,8 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
     // The first bytes are read through the stream, whose first block FreeType then reads again
     // from memory.
     FreeTypeStream stream(file, FontFileLimits::maxFaceRead, &streamBlocks);
-    FT_Open_Args args = stream.openArgs();
-    QByteArray firstBytes(FontFileLimits::signatureLength, Qt::Uninitialized);
-    firstBytes.truncate(qsizetype(args.stream->read(
-        args.stream, 0, reinterpret_cast<unsigned char *>(firstBytes.data()),
-        static_cast<unsigned long>(firstBytes.size()))));
-    switch (FontFileLimits::verdict(firstBytes, file.size())) {
+    switch (
+        FontFileLimits::verdict(stream.firstBytes(FontFileLimits::signatureLength), file.size())) {
     case FontFileLimits::Verdict::Accepted:
         break;
     case FontFileLimits::Verdict::UnknownFormat:
@@ -120,7 +116,7 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         return;
     }
 
-    FreeTypeFace face(library->get(), args);
+    FreeTypeFace face(library->get(), stream.openArgs());
     if (!face) {
         entry.openError = face.error();
         return;

@@ -28,6 +28,7 @@ public:
     explicit operator bool() const { return face != nullptr; }
     FT_Error error() const { return openError; }
     FT_Face operator->() const { return face; }
+    FT_Face get() const { return face; }
 
     // Releases the face now and tells FreeType's verdict on it.
     FT_Error done()

@@ -33,6 +33,14 @@ FT_Open_Args FreeTypeStream::openArgs()
     return args;
 }
 
+QByteArray FreeTypeStream::firstBytes(int length)
+{
+    QByteArray bytes(qMax(length, 0), Qt::Uninitialized);
+    bytes.truncate(qsizetype(
+        readAt(0, reinterpret_cast<unsigned char *>(bytes.data()), (unsigned long)(bytes.size()))));
+    return bytes;
+}
+
 unsigned long FreeTypeStream::read(FT_Stream stream, unsigned long offset, unsigned char *buffer,
                                    unsigned long count)
 {

@@ -32,6 +32,9 @@ public:
 
     // The arguments of FT_Open_Face that read face data from this stream.
     FT_Open_Args openArgs();
+    // Up to length of the file's first bytes, fewer where the file is shorter, read as FreeType
+    // reads them: the block they come from is kept for FreeType's own first reads.
+    QByteArray firstBytes(int length);
 
 private:
     static unsigned long read(FT_Stream stream, unsigned long offset, unsigned char *buffer,

@@ -7,6 +7,7 @@
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/fontcopycache.h"
+#include "core/render/glyphcheck.h"
 
 #include <QFile>
 
@@ -123,6 +124,12 @@ QStringList ChunkRenderer::chunksOf(const QString &text)
 
 QByteArray ChunkRenderer::gdText(const QString &chunk)
 {
+    // GD decodes character references such as "&#169;" and "&amp;" in its text.
+    return drawableText(chunk).toUtf8().replace('&', QByteArrayLiteral("&#38;"));
+}
+
+QString ChunkRenderer::drawableText(const QString &chunk)
+{
     // GD decodes UTF-8 only up to three bytes: a character outside the Basic Multilingual Plane
     // would show as one Latin-1 letter and junk, and GD's own references above U+FFFF are drawn
     // literally. Each such character, and each surrogate without its partner, is drawn as one
@@ -139,8 +146,7 @@ QByteArray ChunkRenderer::gdText(const QString &chunk)
             ++i;
         drawable.append(QChar::ReplacementCharacter);
     }
-    // GD decodes character references such as "&#169;" and "&amp;" in its text.
-    return drawable.toUtf8().replace('&', QByteArrayLiteral("&#38;"));
+    return drawable;
 }
 
 QByteArray ChunkRenderer::fail(const QString &reason)
@@ -174,6 +180,12 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
     if (logicalWidth > maxWidth || logicalHeight > maxHeight ||
         logicalWidth * logicalHeight > maxArea)
         return fail(tr("The sample is too large to draw."));
+    // Checked only once GD has measured the text: GD then gets as far as drawing each glyph.
+    if (!glyphCheck)
+        glyphCheck = std::make_unique<GlyphCheck>(fontFile);
+    const QString glyphFailure = glyphCheck->failure(drawableText(chunk), resolution, pointSize);
+    if (!glyphFailure.isEmpty())
+        return fail(glyphFailure);
     const GdImage image{int(width), int(height)};
     if (!image)
         return fail(tr("The sample is too large to draw."));

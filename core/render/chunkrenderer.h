@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class GlyphCheck;
 class RegularFile;
 
 // Draws the sample text with GD in one font file, one chunk at a time: black on white at 40
@@ -77,6 +78,8 @@ private:
     // character reference so that GD shows exactly what was typed, and every character outside
     // the Basic Multilingual Plane (and every lone surrogate) as U+FFFD, which GD can decode.
     static QByteArray gdText(const QString &chunk);
+    // The piece of text with those characters replaced, before it is encoded for GD.
+    static QString drawableText(const QString &chunk);
     QByteArray fail(const QString &reason);
     // Opens the font file and makes the copy that GD is given, or says why there is none.
     void prepareFont();
@@ -85,6 +88,8 @@ private:
     // What GD opens: the private copy's path.
     QByteArray fontFile;
     std::shared_ptr<RegularFile> fontCopy;
+    // Made at the first chunk that GD has measured, on the private copy.
+    std::unique_ptr<GlyphCheck> glyphCheck;
     bool prepared = false;
     // Why no chunk can be drawn in this font file; empty when the copy was made.
     QString fontError;

@@ -13,6 +13,8 @@ class TestFontFileLimits : public QObject
 private slots:
     void verdictFromFirstBytes_data();
     void verdictFromFirstBytes();
+    void overlongFirstSegment_data();
+    void overlongFirstSegment();
 };
 
 void TestFontFileLimits::verdictFromFirstBytes_data()
@@ -33,6 +35,10 @@ void TestFontFileLimits::verdictFromFirstBytes_data()
         << QByteArray("%!FontType1-1.0: Foo") << bound + 1 << Verdict::OversizedType1;
     QTest::newRow("PFB past the bound") << pfb << bound + 1 << Verdict::OversizedType1;
     QTest::newRow("PFB of a real size") << pfb << qint64(150000) << Verdict::Accepted;
+    // FreeType would reserve what the first segment claims before it finds the bytes missing.
+    QTest::newRow("PFB whose first segment claims 4 GiB")
+        << QByteArray("\x80\x01\xff\xff\xff\xff%!PS-Adobe", 16) << qint64(156)
+        << Verdict::UnknownFormat;
     // The sfnt formats, of any size: FreeType reads only the tables it needs from them.
     QTest::newRow("TrueType 1.0") << QByteArray("\x00\x01\x00\x00\x00\x10", 6) << fourGiB
                                   << Verdict::Accepted;
@@ -81,6 +87,40 @@ void TestFontFileLimits::verdictFromFirstBytes()
     QCOMPARE(FontFileLimits::verdict(firstBytes.left(FontFileLimits::signatureLength), size),
              verdict);
     QCOMPARE(FontFileLimits::verdict(firstBytes, size), verdict);
+}
+
+void TestFontFileLimits::overlongFirstSegment_data()
+{
+    QTest::addColumn<QByteArray>("firstBytes");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("overlong");
+
+    // A first segment of 0x1000 bytes after its header of six.
+    const QByteArray pfb("\x80\x01\x00\x10\x00\x00%!PS-AdobeFont-1.0", 24);
+    QTest::newRow("segment fills the file") << pfb << qint64(0x1006) << false;
+    QTest::newRow("segment within the file") << pfb << qint64(100000) << false;
+    QTest::newRow("segment one byte past the end") << pfb << qint64(0x1005) << true;
+    QTest::newRow("4 GiB claimed by a small file")
+        << QByteArray("\x80\x01\xff\xff\xff\xff", 6) << qint64(156) << true;
+    QTest::newRow("4 GiB claimed by a sparse file that holds them")
+        << QByteArray("\x80\x01\xff\xff\xff\xff", 6) << qint64(0xffffffff) + 6 << false;
+    QTest::newRow("length cut short") << QByteArray("\x80\x01\xff\xff", 4) << qint64(4) << false;
+    // Only the first segment is reserved whole; FreeType checks the later ones as it skips them.
+    QTest::newRow("binary segment first")
+        << QByteArray("\x80\x02\xff\xff\xff\xff", 6) << qint64(156) << false;
+    QTest::newRow("PFA") << QByteArray("%!PS-AdobeFont-1.0") << qint64(18) << false;
+    QTest::newRow("empty") << QByteArray() << qint64(0) << false;
+}
+
+void TestFontFileLimits::overlongFirstSegment()
+{
+    QFETCH(QByteArray, firstBytes);
+    QFETCH(qint64, size);
+    QFETCH(bool, overlong);
+
+    QCOMPARE(FontFileLimits::hasOverlongFirstSegment(
+                 firstBytes.left(FontFileLimits::segmentHeaderLength), size),
+             overlong);
 }
 
 QUIBRON_TEST_GUILESS_MAIN(TestFontFileLimits)

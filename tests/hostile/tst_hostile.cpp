@@ -609,6 +609,11 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead_data()
     QTest::newRow("real PFB grown past the bound")
         << QStringLiteral("grown.pfb") << readFile(QStringLiteral(QUIBRON_TEST_FONT_PFB))
         << pastBound << QString() << int(FT_Err_Array_Too_Large);
+    // FreeType would reserve the 4 GiB that the first segment claims before finding it missing.
+    QTest::newRow("PFB whose first segment claims 4 GiB")
+        << QStringLiteral("segment.pfb")
+        << QByteArray("\x80\x01\xff\xff\xff\xff%!PS-AdobeFont-1.0: Foo 001\n") << qint64(34)
+        << QString() << int(FT_Err_Unknown_File_Format);
     // Formats that FreeType reads (or inflates) whole, which no accepted suffix stands for.
     QTest::newRow("4 GiB Type 42")
         << QStringLiteral("t42.ttf") << QByteArray("%!PS-TrueTypeFont-1.0-2.0\n") << fourGiB

@@ -241,6 +241,18 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues_data()
         << QByteArray("[General]\ntracestatus=\"@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\"\n"
                       "tracefile=@Size(1\ntracemode=@Invalid()\n")
         << QString();
+    // Qt would rebuild the value as a cursor, which needs an application object: before main the
+    // program would end. The store is not read; the default log shows the refusal.
+    QTest::newRow("trace store: a serialised cursor")
+        << QVariantMap() << QByteArray() << QVariantMap()
+        << QByteArray("[General]\ntracestatus=logall\ntracefile=\"@Variant(\\0\\0\\0J\\0\\0)\"\n")
+        << QStringLiteral("trace.log");
+    // A text that starts like one is written with "@@" and read as it stands.
+    trace("tracefilter: a text that looks serialised",
+          {{"tracefilter", QStringLiteral("@Variant(x")},
+           {"tracefile", "text"},
+           {"tracestatus", "logall"}},
+          QStringLiteral("text.log"));
 }
 
 // The program starts from the prepared stores in a process of its own, draws the sample, closes,
