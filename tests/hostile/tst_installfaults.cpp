@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -344,6 +345,7 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     const QStringList notInstalledBefore = fileNamesOf(ui.customListWidget);
     const QByteArray othersFile("another program's own file");
     const QString othersPath = root.filePath(QStringLiteral("other"));
+    // The reason that the message must end with, as a pattern; empty for any reason.
     QString expectedReason;
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -351,7 +353,8 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
         if (what == Fault::DiskFillsDuringCopy) {
             // Not at a block's end: the system takes part of the block that crosses it.
             limit = std::make_unique<FileSizeLimit>(100000);
-            expectedReason = QStringLiteral("Failure to write block: ") + FileSizeLimit::reason();
+            expectedReason = QRegularExpression::escape(QStringLiteral("Failure to write block: ") +
+                                                        FileSizeLimit::reason());
         } else if (what == Fault::DestinationTakenDuringCopy) {
             limit = std::make_unique<FileSizeLimit>(largeSource / 2);
             QVERIFY(writeFile(othersPath, othersFile));
@@ -366,11 +369,12 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
             other = std::make_unique<OtherProgram>(openHere(sourceFile), [sourceFile] {
                 return QFile::resize(sourceFile, largeSource / 64);
             });
+            // However far the copy had read when the file was cut: the copy ends there.
             expectedReason =
-                QStringLiteral("Cannot read %1 whole: it ended after %2 of its %3 bytes")
-                    .arg(sourceFile)
-                    .arg(largeSource / 64)
-                    .arg(largeSource);
+                QRegularExpression::escape(
+                    QStringLiteral("Cannot read %1 whole: it ended after ").arg(sourceFile)) +
+                QStringLiteral("[0-9]+") +
+                QRegularExpression::escape(QStringLiteral(" of its %1 bytes").arg(largeSource));
         }
         if (limit && !limit->isSet())
             QSKIP("This system cannot limit the size of a file");
@@ -411,7 +415,10 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     const QString message = text->toPlainText();
     QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
     if (!expectedReason.isEmpty())
-        QCOMPARE(message.mid(prefix.size()), expectedReason);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expectedReason))
+                     .match(message.mid(prefix.size()))
+                     .hasMatch(),
+                 qPrintable(message));
     qInfo("%s", qPrintable(message));
 }
 
