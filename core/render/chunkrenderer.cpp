@@ -7,7 +7,6 @@
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/fontcopycache.h"
-#include "core/render/glyphcheck.h"
 
 #include <QFile>
 
@@ -181,9 +180,8 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
         logicalWidth * logicalHeight > maxArea)
         return fail(tr("The sample is too large to draw."));
     // Checked only once GD has measured the text: GD then gets as far as drawing each glyph.
-    if (!glyphCheck)
-        glyphCheck = std::make_unique<GlyphCheck>(fontFile);
-    const QString glyphFailure = glyphCheck->failure(drawableText(chunk), resolution, pointSize);
+    const QString glyphFailure =
+        FontCopyCache::shared().glyphFailure(fontCopy, drawableText(chunk), resolution, pointSize);
     if (!glyphFailure.isEmpty())
         return fail(glyphFailure);
     const GdImage image{int(width), int(height)};

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class GlyphCheck;
 class RegularFile;
 
 // Draws the sample text with GD in one font file, one chunk at a time: black on white at 40
@@ -88,8 +87,6 @@ private:
     // What GD opens: the private copy's path.
     QByteArray fontFile;
     std::shared_ptr<RegularFile> fontCopy;
-    // Made at the first chunk that GD has measured, on the private copy.
-    std::unique_ptr<GlyphCheck> glyphCheck;
     bool prepared = false;
     // Why no chunk can be drawn in this font file; empty when the copy was made.
     QString fontError;

@@ -1,7 +1,9 @@
 #include "core/render/fontcopycache.h"
 
 #include "core/render/chunkrenderer.h"
+#include "core/render/glyphcheck.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 #include <utility>
@@ -22,6 +24,8 @@ FontCopyCache::FontCopyCache(qint64 maxData, std::chrono::nanoseconds settleTime
 {
 }
 
+FontCopyCache::~FontCopyCache() = default;
+
 FontCopyCache &FontCopyCache::shared()
 {
     static FontCopyCache cache(ChunkRenderer::maxFontData);
@@ -34,7 +38,7 @@ std::shared_ptr<RegularFile> FontCopyCache::kept(const RegularFile &source)
     const RegularFile::Identity identity = source.identity();
     if (keptCopy && identity.isValid() && identity == keptIdentity)
         return keptCopy;
-    keptCopy.reset();
+    dropKept();
     return nullptr;
 }
 
@@ -42,7 +46,7 @@ std::shared_ptr<RegularFile> FontCopyCache::copy(RegularFile &source)
 {
     const QMutexLocker lock(&mutex);
     // Dropped first: never two copies at once for the cache's sake.
-    keptCopy.reset();
+    dropKept();
     RegularFile::Identity before = source.identity();
     for (int copies = 1;; ++copies) {
         const qint64 started = nanosecondsSinceEpoch();
@@ -69,5 +73,23 @@ std::shared_ptr<RegularFile> FontCopyCache::copy(RegularFile &source)
 void FontCopyCache::drop()
 {
     const QMutexLocker lock(&mutex);
+    dropKept();
+}
+
+void FontCopyCache::dropKept()
+{
+    keptCheck.reset();
     keptCopy.reset();
+}
+
+QString FontCopyCache::glyphFailure(const std::shared_ptr<RegularFile> &copy, const QString &text,
+                                    int resolution, double pointSize)
+{
+    const QMutexLocker lock(&mutex);
+    const QByteArray fontFile = QFile::encodeName(copy->path());
+    if (copy != keptCopy)
+        return GlyphCheck(fontFile).failure(text, resolution, pointSize);
+    if (!keptCheck)
+        keptCheck = std::make_unique<GlyphCheck>(fontFile);
+    return keptCheck->failure(text, resolution, pointSize);
 }

@@ -3,6 +3,7 @@
 #include "core/files/regularfile.h"
 
 #include <QMutex>
+#include <QString>
 #include <QtGlobal>
 
 #include <chrono>
@@ -20,6 +21,8 @@
 // size within one tick of its last change would keep its old identity. A copy is therefore kept
 // only of a file whose last change lies settleTime or more before the copy began; a file changed
 // more recently is copied again at each paint until it has stood still that long.
+class GlyphCheck;
+
 class FontCopyCache
 {
 public:
@@ -30,6 +33,7 @@ public:
     static constexpr int maxCopies = 3;
 
     explicit FontCopyCache(qint64 maxData, std::chrono::nanoseconds settleTime = defaultSettleTime);
+    ~FontCopyCache();
     FontCopyCache(const FontCopyCache &) = delete;
     FontCopyCache &operator=(const FontCopyCache &) = delete;
 
@@ -46,10 +50,20 @@ public:
     // Drops the kept copy: the file drawn last is gone, or cannot be drawn.
     void drop();
 
+    // GlyphCheck::failure for the text in a copy that this cache made. The check of the kept
+    // copy is kept with it, and goes with it, so that its face is opened once for the drawn font
+    // and each character loaded once; any other copy is checked afresh.
+    QString glyphFailure(const std::shared_ptr<RegularFile> &copy, const QString &text,
+                         int resolution, double pointSize);
+
 private:
+    // Drops the kept copy and its glyph check; the caller holds mutex.
+    void dropKept();
+
     const qint64 maxData;
     const std::chrono::nanoseconds settleTime;
     QMutex mutex;
     std::shared_ptr<RegularFile> keptCopy;
     RegularFile::Identity keptIdentity;
+    std::unique_ptr<GlyphCheck> keptCheck;
 };

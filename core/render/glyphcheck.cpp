@@ -77,6 +77,22 @@ QString GlyphCheck::failure(const QString &text, int resolution, double pointSiz
 {
     if (!face || !*face)
         return {};
+    if (resolution != passedResolution || pointSize != passedPointSize) {
+        passed.clear();
+        passedResolution = resolution;
+        passedPointSize = pointSize;
+    }
+    bool unseen = false;
+    for (const QChar unit : text) {
+        if (unit.isNull())
+            break;
+        if (!passed.contains(unit.unicode())) {
+            unseen = true;
+            break;
+        }
+    }
+    if (!unseen)
+        return {};
     const FT_Face f = face->get();
     // GD's character map: the first for Unicode, symbols or Adobe's encodings.
     FT_CharMap charmap = nullptr;
@@ -101,13 +117,14 @@ QString GlyphCheck::failure(const QString &text, int resolution, double pointSiz
         if (charmap->encoding == FT_ENCODING_MS_SYMBOL)
             code |= 0xf000;
         // Line breaks only move GD's pen.
-        if (code == '\r' || code == '\n')
+        if (code == '\r' || code == '\n' || passed.contains(unit.unicode()))
             continue;
         if (FT_Load_Glyph(f, FT_Get_Char_Index(f, code), FT_LOAD_DEFAULT))
             return QStringLiteral("Problem loading glyph");
         FreeTypeGlyph glyph(f->glyph);
         if (!glyph.render())
             return QStringLiteral("Problem rendering glyph");
+        passed.insert(unit.unicode());
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -25,10 +26,16 @@ public:
     // GD's message for the text drawn at that resolution and size when one of its glyphs cannot
     // be loaded or rendered there; empty when all can, and wherever GD would stop before
     // drawing for a reason of its own (no font, no character map, no size). The text holds
-    // characters of the Basic Multilingual Plane only, as GD is given them.
+    // characters of the Basic Multilingual Plane only, as GD is given them. A character that
+    // passed once at a resolution and size is not loaded again there: a font file's glyphs do
+    // not change, so a check kept with the font costs only the characters it has not seen.
     QString failure(const QString &text, int resolution, double pointSize);
 
 private:
     std::unique_ptr<FreeTypeLibrary> library;
     std::unique_ptr<FreeTypeFace> face;
+    // The characters that loaded and rendered at passedResolution and passedPointSize.
+    QSet<char16_t> passed;
+    int passedResolution = 0;
+    double passedPointSize = 0;
 };

@@ -117,26 +117,36 @@ void EntryPoints::scan(const QByteArray &input)
         std::abort();
 }
 
+EntryPoints::PaintParts EntryPoints::paintParts(const QByteArray &input)
+{
+    PaintParts parts;
+    if (input.isEmpty())
+        return parts;
+    const uchar last = uchar(input.back());
+    const qsizetype units = qMin<qsizetype>(last & 0x1f, (input.size() - 1) / 2);
+    parts.ratio = (last & 0x20) ? 2.0 : 1.0;
+    const qsizetype fontSize = input.size() - 1 - 2 * units;
+    parts.text = QString(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units; ++i) {
+        const qsizetype at = fontSize + 2 * i;
+        parts.text[i] = QChar(char16_t(uchar(input.at(at)) | uchar(input.at(at + 1)) << 8));
+    }
+    parts.font = input.left(fontSize);
+    return parts;
+}
+
 void EntryPoints::paint(const QByteArray &input)
 {
     if (input.isEmpty())
         return;
-    const uchar last = uchar(input.back());
-    const qsizetype units = qMin<qsizetype>(last & 0x1f, (input.size() - 1) / 2);
-    const qreal ratio = (last & 0x20) ? 2.0 : 1.0;
-    const qsizetype fontSize = input.size() - 1 - 2 * units;
-    QString text(units, Qt::Uninitialized);
-    for (qsizetype i = 0; i < units; ++i) {
-        const qsizetype at = fontSize + 2 * i;
-        text[i] = QChar(char16_t(uchar(input.at(at)) | uchar(input.at(at + 1)) << 8));
-    }
+    const PaintParts parts = paintParts(input);
     const QString folder = emptyFolder(QStringLiteral("paint"));
     const QString path = folder + QStringLiteral("/font.ttf");
-    writeFile(path, input.left(fontSize));
+    writeFile(path, parts.font);
 
     // One renderer for every chunk of the text, as the sample view draws it.
-    ChunkRenderer renderer(path, ratio);
-    for (const QString &chunk : ChunkRenderer::chunksOf(text)) {
+    ChunkRenderer renderer(path, parts.ratio);
+    for (const QString &chunk : ChunkRenderer::chunksOf(parts.text)) {
         const QImage image = renderer.render(chunk);
         if (renderer.hasError() == !image.isNull() ||
             renderer.hasError() == renderer.errorString().isEmpty())

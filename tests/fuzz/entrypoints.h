@@ -44,6 +44,16 @@ public:
     // (position, size, folder, sample text) and written back as it writes it at close.
     static void appSettings(const QByteArray &input);
 
+    // What paint() reads from its input: the font file, the sample text and the device pixel
+    // ratio.
+    struct PaintParts
+    {
+        QByteArray font;
+        QString text;
+        qreal ratio = 1.0;
+    };
+    static PaintParts paintParts(const QByteArray &input);
+
     // The inputs of a font file for scan() and paint(), as the seeds are made.
     static QByteArray scanInput(const QString &suffix, const QByteArray &font);
     static QByteArray paintInput(const QByteArray &font, const QString &text, bool doubleRatio);

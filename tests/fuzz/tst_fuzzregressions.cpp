@@ -1,10 +1,17 @@
 #include "tests/fuzz/entrypoints.h"
 #include "tests/support/testhome.h"
 
+#include "core/files/regularfile.h"
+#include "core/render/chunkrenderer.h"
+#include "core/render/fontcopycache.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
 
 // Replays, through the fuzzers' own entry points, every input that a fuzzer ever found to crash,
 // hang or leak (tests/fuzz/regressions/<target>/), and the hand-made settings stores that seed
@@ -18,6 +25,8 @@ private slots:
     void replay_data();
     void replay();
     void regressionFoldersNameTargets();
+    void keptGlyphCheckAgreesWithFreshOne_data();
+    void keptGlyphCheckAgreesWithFreshOne();
 };
 
 void FuzzRegressionsTest::replay_data()
@@ -52,6 +61,68 @@ void FuzzRegressionsTest::regressionFoldersNameTargets()
         QDir(QStringLiteral(QUIBRON_FUZZ_REGRESSIONS)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &folder : folders)
         QVERIFY2(EntryPoints::targets().contains(folder), qPrintable(folder));
+}
+
+void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne_data()
+{
+    QTest::addColumn<QByteArray>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("resolution");
+    // Whether the whole text holds a glyph that fails.
+    QTest::addColumn<bool>("fails");
+    const QDir inputs(QStringLiteral(QUIBRON_FUZZ_REGRESSIONS "/paint"));
+    for (const QString &name : inputs.entryList(QDir::Files, QDir::Name)) {
+        QFile file(inputs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const EntryPoints::PaintParts parts = EntryPoints::paintParts(file.readAll());
+        QTest::newRow(qPrintable(name))
+            << parts.font << parts.text << qRound(ChunkRenderer::baseResolution * parts.ratio)
+            << true;
+    }
+    QFile dejaVu(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    QVERIFY(dejaVu.open(QIODevice::ReadOnly));
+    const QByteArray regular = dejaVu.readAll();
+    QTest::newRow("whole font") << regular << QStringLiteral("Quibron") << 96 << false;
+    QTest::newRow("whole font, double ratio")
+        << regular << QStringLiteral("Quibron") << 192 << false;
+}
+
+// The glyph check kept with the kept copy of a font remembers the characters that passed: it
+// must tell, paint after paint and with other texts between, what a check made afresh tells.
+void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne()
+{
+    QFETCH(QByteArray, font);
+    QFETCH(QString, text);
+    QFETCH(int, resolution);
+    QFETCH(bool, fails);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("font.ttf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(font) == font.size());
+    file.close();
+
+    const double size = ChunkRenderer::pointSize;
+    // Kept at once: no settling time.
+    FontCopyCache kept(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    RegularFile source(path, RegularFile::Mode::Read);
+    const std::shared_ptr<RegularFile> copy = kept.copy(source);
+    QVERIFY(copy->isOpen());
+    QCOMPARE(kept.kept(source), copy);
+    const QString prefix = text.left(text.size() / 2);
+    const QStringList texts{prefix, text, text.left(1), text, text};
+    QStringList verdicts;
+    for (const QString &each : texts) {
+        // A cache that keeps nothing checks every copy afresh.
+        FontCopyCache fresh(ChunkRenderer::maxFontData, std::chrono::hours(24));
+        RegularFile again(path, RegularFile::Mode::Read);
+        const std::shared_ptr<RegularFile> other = fresh.copy(again);
+        QVERIFY(other->isOpen());
+        const QString verdict = fresh.glyphFailure(other, each, resolution, size);
+        QCOMPARE(kept.glyphFailure(copy, each, resolution, size), verdict);
+        verdicts << verdict;
+    }
+    QCOMPARE(!verdicts.last().isEmpty(), fails);
 }
 
 // With an application object, as the viewer has when it reads its window's settings.
