@@ -47,6 +47,14 @@ std::string verdict(std::optional<double> value, double target, const char *patt
     return limit + (*value <= target ? "met" : "MISSED");
 }
 
+// The one figure over the other, where both were measured.
+std::optional<double> quotient(std::optional<double> numerator, std::optional<double> denominator)
+{
+    if (!numerator || !denominator)
+        return std::nullopt;
+    return *numerator / *denominator;
+}
+
 std::optional<double> perEntry(std::optional<double> seconds, int entries)
 {
     if (!seconds)
@@ -291,8 +299,7 @@ void ResultsTable::printStartup(std::ostream &out) const
             const std::optional<double> latency = medianSeconds(name);
             const std::optional<double> dejaVu =
                 medianSeconds(keystrokeName(PaintFont::TrueType, length));
-            const std::optional<double> ratio =
-                latency && dejaVu ? std::optional<double>(*latency / *dejaVu) : std::nullopt;
+            const std::optional<double> ratio = quotient(latency, dejaVu);
             const bool large = font == PaintFont::LargeCjk || font == PaintFont::Padded;
             std::snprintf(line, sizeof line, "%-9s %6d %11s %13s %13s   %s\n", paintFontName(font),
                           length, timeText(latency).c_str(),
