@@ -2,6 +2,7 @@
 #include "bench/paintcounter.h"
 #include "bench/sidebyside.h"
 #include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/internal/freetypeface.h"
 #include "core/internal/freetypelibrary.h"
 #include "core/internal/freetypestream.h"
@@ -27,7 +28,7 @@ int openFacesThroughStreams(const GeneratedFontFolder &folder)
     QByteArray blocks;
     for (const QByteArray &file : folder.files()) {
         RegularFile input(QFile::decodeName(file), RegularFile::Mode::Read);
-        FreeTypeStream stream(input, &blocks);
+        FreeTypeStream stream(input, FontFileLimits::maxFaceRead, &blocks);
         const FreeTypeFace face(library.get(), stream.openArgs());
         if (!input || !face)
             ++unreadable;

@@ -5,10 +5,9 @@
 
 bool SettingsStoreGuard::usable(const QString &operation)
 {
-    const QString blocking = SettingsStore::blockingFile();
-    if (blocking.isEmpty())
+    const QString refusal = SettingsStore::refusal();
+    if (refusal.isEmpty())
         return true;
-    trace(QStringLiteral("settingsStore,") + operation, SettingsStore::refusal(blocking),
-          QStringLiteral("R"));
+    trace(QStringLiteral("settingsStore,") + operation, refusal, QStringLiteral("R"));
     return false;
 }

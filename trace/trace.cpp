@@ -64,10 +64,9 @@ Trace::Trace()
 {
     // A store that is a pipe would block QSettings here, before main, for good; one with a
     // serialised value could end the program.
-    const QString blocking = SettingsStore::blockingFile();
-    const QString serialised =
-        blocking.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
-    if (blocking.isEmpty() && serialised.isEmpty()) {
+    const QString refusal = SettingsStore::refusal();
+    const QString serialised = refusal.isEmpty() ? SettingsStore::serialisedValueFile() : QString();
+    if (refusal.isEmpty() && serialised.isEmpty()) {
         const QSettings settings;
         read(settings);
         return;
@@ -76,8 +75,7 @@ Trace::Trace()
     // Said once the trace can say it, under the settings it now runs with: the defaults.
     const auto held = lock();
     dispatch(QStringLiteral("settingsStore,Trace"),
-             blocking.isEmpty() ? SettingsStore::serialisedValueRefusal(serialised)
-                                : SettingsStore::refusal(blocking),
+             refusal.isEmpty() ? SettingsStore::serialisedValueRefusal(serialised) : refusal,
              QStringLiteral("R"));
 }
 

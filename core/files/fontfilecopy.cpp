@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 FontFileCopy::FontFileCopy(const QString &source, const QString &destination)
     : source(source), destination(destination)
 {
@@ -24,37 +28,44 @@ bool FontFileCopy::run()
         return fail(tr("Cannot open %1 for input").arg(source));
     }
 
-    // Created, never opened: a file, or a link even to nothing, that got there after the look
-    // above makes the open fail instead of being written through.
-    QFile output(destination);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fail(tr("Cannot create %1 for output: %2").arg(destination, output.errorString()));
+    // The copy is made under a name of its own, which no other program knows, in the
+    // destination's folder, and given the destination's name only once it is whole, never
+    // replacing whatever has that name by then. A failed copy removes only that file of its
+    // own, and only while the name is still that file.
+    const QFileInfo target(destination);
+    const std::unique_ptr<RegularFile> output =
+        RegularFile::createUnique(target.absolutePath(), QStringLiteral(".quibron-install-"));
+    if (!output->isOpen())
+        return fail(tr("Cannot create %1 for output: %2").arg(destination, output->errorString()));
 
     // No more than the size at the open: a file that another program keeps growing must not
     // fill the font folder.
     QFile &in = input.file();
-    qint64 left = input.size();
-    char block[64 * 1024];
+    const qint64 size = input.size();
+    std::vector<char> block(size_t(64 * 1024));
     QString failure;
-    while (left > 0 && failure.isEmpty()) {
-        const qint64 got = in.read(block, qMin(left, qint64(sizeof block)));
+    for (qint64 at = 0; at < size && failure.isEmpty();) {
+        const qint64 got = in.read(block.data(), std::min(qint64(block.size()), size - at));
         if (got < 0)
             failure = in.errorString();
-        if (got <= 0)
-            break;
-        if (output.write(block, got) != got)
-            failure = tr("Failure to write block: %1").arg(output.errorString());
-        left -= got;
+        else if (got == 0)
+            // Cut short since it was opened: what is there is not the font that was chosen.
+            failure = tr("Cannot read %1 whole: it ended after %2 of its %3 bytes")
+                          .arg(source)
+                          .arg(at)
+                          .arg(size);
+        else if (!output->write(block.data(), got))
+            failure = tr("Failure to write block: %1").arg(output->errorString());
+        at += std::max(got, qint64(0));
     }
     if (failure.isEmpty()) {
-        output.setPermissions(in.permissions());
-        output.close();
-        if (output.error() == QFileDevice::NoError)
+        output->file().setPermissions(in.permissions());
+        QString reason;
+        if (output->moveTo(destination, &reason))
             return true;
-        failure = tr("Failure to write block: %1").arg(output.errorString());
+        failure = tr("Cannot create %1 for output: %2").arg(destination, reason);
     }
-    // The file is this copy's own: it did not exist before the open above.
-    output.remove();
+    output->removeOwnName();
     return fail(failure);
 }
 

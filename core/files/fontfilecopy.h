@@ -5,9 +5,10 @@
 
 // Copies a font file into the font folder with the promises of QFile::copy, but reading through
 // one open of the source that refuses anything but a regular file: a pipe put in the file's
-// place would hold the copy for good, a device feed it without end. An existing destination is
-// never replaced, not even one that appears while the copy runs, and a failed copy leaves no
-// file behind.
+// place would hold the copy for good, a device feed it without end. The copy is written under a
+// name of its own in the destination's folder and moved to the destination only when it is
+// whole: an existing destination is never replaced, not even one that appears while the copy
+// runs, a failed copy leaves no file behind, and it never removes a file it did not make.
 class FontFileCopy
 {
     Q_DECLARE_TR_FUNCTIONS(FontFileCopy)

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -17,8 +20,10 @@ std::unique_ptr<RegularFile> RegularFile::temporaryCopy(RegularFile &source, qin
     std::unique_ptr<RegularFile> copy(new RegularFile);
     if (!source.isOpen() || size < 0 || size > maxData)
         return copy;
-    auto temporary =
-        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quibron-XXXXXX"));
+    const QString folder = temporaryFolder();
+    if (folder.isEmpty())
+        return copy;
+    auto temporary = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/quibron-XXXXXX"));
     if (!temporary->open())
         return copy;
     std::vector<char> buffer(static_cast<size_t>(copyBlock));
@@ -45,6 +50,41 @@ std::unique_ptr<RegularFile> RegularFile::temporaryCopy(RegularFile &source, qin
     return copy;
 }
 
+QString RegularFile::temporaryFolder()
+{
+    // The runtime folder is this user's own; the temporary folder is whatever TMPDIR names, which
+    // may be missing; the folder of the user's font folder is there whenever fonts are.
+    const QStringList candidates{
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QDir::tempPath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)};
+    for (const QString &candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        const QFileInfo info(candidate);
+        if (info.isDir() && info.isWritable() && !QDir(candidate).isRoot())
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    return QString();
+}
+
+std::unique_ptr<RegularFile> RegularFile::createUnique(const QString &folder, const QString &prefix)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::unique_ptr<RegularFile> file;
+    // A name that is taken, by anything at all, is passed over; any other failure is the
+    // folder's own and comes again with every name.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = folder + QLatin1Char('/') + prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        file = std::make_unique<RegularFile>(name, Mode::CreateNew);
+        const QFileInfo taken(name);
+        if (file->isOpen() || !(taken.exists() || taken.isSymLink()))
+            break;
+    }
+    return file;
+}
+
 bool RegularFile::Identity::operator==(const Identity &other) const
 {
     return device == other.device && inode == other.inode && path == other.path &&
@@ -55,7 +95,11 @@ QString RegularFile::errorString() const
 {
     switch (openStatus) {
     case Status::Open:
-        return QString();
+        if (!writeFailed)
+            return QString();
+        if (error != 0)
+            return qt_error_string(error);
+        return openFile ? openFile->errorString() : QString();
     case Status::NotRegular:
         return QCoreApplication::translate("RegularFile", "It is not a regular file.");
     case Status::CannotOpen:

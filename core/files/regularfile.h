@@ -26,6 +26,9 @@ public:
         Read,
         // Writes go to the end; a missing file is created.
         AppendOrCreate,
+        // A new file made by this open, write only: anything already at the path, even a link
+        // that leads nowhere, makes the open fail, and is never written through.
+        CreateNew,
     };
     enum class Status
     {
@@ -66,8 +69,8 @@ public:
     Status status() const { return openStatus; }
     bool isOpen() const { return openStatus == Status::Open; }
     explicit operator bool() const { return isOpen(); }
-    // Why the file is not open, as a reason to put after a message of the caller's own; empty
-    // when it is open.
+    // Why the file is not open, or why the last write() failed, as a reason to put after a
+    // message of the caller's own; empty when neither happened.
     QString errorString() const;
     // The system's error number of a refused open (ENOENT for a file that is gone), so that
     // callers can word a message of their own; 0 when open or where the system has none.
@@ -89,6 +92,30 @@ public:
     // Reads up to length bytes from offset, as a FreeType stream asks: the number read, 0 at the
     // end, -1 on a failure. Reads through file() after this one seek first.
     qint64 readAt(qint64 offset, char *buffer, qint64 length);
+    // Writes all of the bytes after those written before; false when the system took fewer,
+    // with its reason (a full disk, a quota) in errorString().
+    bool write(const char *data, qint64 length);
+
+    // Whether the name leads to this open file itself: not to another file that some other
+    // program has put there since, nor to this one through a link.
+    bool isAt(const QString &name) const;
+    // Removes path(), but only while it is still this open file: a file that another program has
+    // put under the name meanwhile is left alone. False when nothing was removed.
+    bool removeOwnName();
+    // Gives the open file the destination's name in place of its own, never replacing anything
+    // there: false, with the reason in *reason (EEXIST's words when the name is taken), when it
+    // cannot. path() is then the destination.
+    bool moveTo(const QString &destination, QString *reason);
+    // A new file (Mode::CreateNew) under a name of its own in the folder, the name starting with
+    // prefix and ending with six random characters. Not open when the folder does not take one;
+    // then errorString() tells why.
+    static std::unique_ptr<RegularFile> createUnique(const QString &folder, const QString &prefix);
+
+    // Where the temporary files of privateCopy go: the first of the runtime folder, the
+    // temporary folder and the folder that holds the user's font folder that exists, is a
+    // folder this user can write in, and is not the root of a file system; empty when none is.
+    static QString temporaryFolder();
+
     // The bytes of the open file that hold data: its size less the holes of a sparse file,
     // where the system tells them apart (elsewhere the whole size); -1 when it is not open.
     qint64 dataSize();
@@ -139,7 +166,9 @@ private:
     bool nonBlocking = false;
     Mode descriptorMode = Mode::Read;
     Status openStatus = Status::CannotOpen;
+    // The system's error number of a refused open or of the last failed write.
     int error = 0;
+    bool writeFailed = false;
     qint64 openSize = -1;
     Identity openIdentity;
     // The file behind a private copy where no memory file can be made.

@@ -1,5 +1,6 @@
 #include "core/files/regularfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -7,14 +8,25 @@
 
 // RegularFile with Qt alone, for systems without the POSIX calls of regularfile_posix.cpp: the
 // path is looked at before it is opened, so a pipe put in the file's place between the look and
-// the open is not refused; the private copy is a temporary file.
+// the open is not refused; the private copy is a temporary file. In the same way a name is looked
+// at before a file is moved to it or removed from it, and a file put there between the look and
+// the move or the removal is not told apart.
 
 namespace {
 
 QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 {
-    return mode == RegularFile::Mode::Read ? QIODevice::OpenMode(QIODevice::ReadOnly)
-                                           : QIODevice::WriteOnly | QIODevice::Append;
+    switch (mode) {
+    case RegularFile::Mode::Read:
+        return QIODevice::ReadOnly;
+    case RegularFile::Mode::AppendOrCreate:
+        return QIODevice::WriteOnly | QIODevice::Append;
+    case RegularFile::Mode::CreateNew:
+        break;
+    }
+    // Unbuffered: a write the system takes only part of comes back at once, so that the write
+    // of the rest can tell why.
+    return QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
 }
 
 // Looked at by path: without an inode to tell, the path names the file.
@@ -40,7 +52,7 @@ bool RegularFile::isPortableBuild()
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    if (mode != Mode::CreateNew && info.exists() && !info.isFile()) {
         openStatus = Status::NotRegular;
         return;
     }
@@ -74,6 +86,57 @@ qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
     if (!isOpen() || offset < 0 || length < 0 || !openFile->seek(offset))
         return -1;
     return openFile->read(buffer, length);
+}
+
+bool RegularFile::write(const char *data, qint64 length)
+{
+    if (!isOpen())
+        return false;
+    // Qt reports no error for a write that the system took in part: the write of the rest fails
+    // with the system's reason.
+    for (qint64 done = 0; done < length;) {
+        const qint64 put = openFile->write(data + done, length - done);
+        if (put <= 0) {
+            writeFailed = true;
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+bool RegularFile::isAt(const QString &name) const
+{
+    // Qt alone cannot tell two files under one name apart. Windows keeps an open file's name
+    // from being removed or replaced, so there the name is this file while it is open.
+    const QFileInfo info(name);
+    return isOpen() && info.isFile() && !info.isSymLink() &&
+           info.absoluteFilePath() == QFileInfo(filePath).absoluteFilePath();
+}
+
+bool RegularFile::removeOwnName()
+{
+    return isAt(filePath) && openFile->remove();
+}
+
+bool RegularFile::moveTo(const QString &destination, QString *reason)
+{
+    if (!isOpen())
+        return false;
+    // QFile::rename refuses a name that leads to a file, but not a link that leads nowhere, and
+    // where the system refuses the move it copies instead, through whatever is at the name.
+    const QFileInfo target(destination);
+    if (target.exists() || target.isSymLink()) {
+        *reason = QCoreApplication::translate("RegularFile", "File exists");
+        return false;
+    }
+    // It closes the file first.
+    if (!openFile->rename(destination)) {
+        *reason = openFile->errorString();
+        return false;
+    }
+    filePath = destination;
+    return true;
 }
 
 qint64 RegularFile::dataSize()

@@ -11,6 +11,7 @@
 // checking what was opened, positioned reads, and the private copies that GD draws from (a
 // sealed memory file on Linux).
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +24,15 @@ namespace {
 
 QIODevice::OpenMode qtMode(RegularFile::Mode mode)
 {
-    return mode == RegularFile::Mode::Read ? QIODevice::OpenMode(QIODevice::ReadOnly)
-                                           : QIODevice::WriteOnly | QIODevice::Append;
+    switch (mode) {
+    case RegularFile::Mode::Read:
+        return QIODevice::ReadOnly;
+    case RegularFile::Mode::AppendOrCreate:
+        return QIODevice::WriteOnly | QIODevice::Append;
+    case RegularFile::Mode::CreateNew:
+        break;
+    }
+    return QIODevice::WriteOnly;
 }
 
 // The stretches of a file that hold data, from start to end: the whole file as one where the
@@ -61,8 +69,9 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     // A first look at the path, which never blocks: a device found here is not even opened,
-    // since opening some has effects of its own. A missing file is left to the open.
-    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    // since opening some has effects of its own. A missing file is left to the open, and so is
+    // everything when a new file is made: that open refuses whatever is there.
+    if (mode != Mode::CreateNew && ::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
         openStatus = Status::NotRegular;
         return;
     }
@@ -70,7 +79,18 @@ RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
     // O_NONBLOCK: opening a pipe must not wait for its other end. O_NOCTTY: a terminal put in
     // the file's place must not become the process's controlling terminal.
     int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    flags |= mode == Mode::Read ? O_RDONLY : O_WRONLY | O_APPEND | O_CREAT;
+    switch (mode) {
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::AppendOrCreate:
+        flags |= O_WRONLY | O_APPEND | O_CREAT;
+        break;
+    case Mode::CreateNew:
+        // O_EXCL: not even a link is followed; the file is made here or not at all.
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
+        break;
+    }
     int fd = -1;
     do {
         fd = ::open(name.constData(), flags, 0666);
@@ -157,6 +177,70 @@ qint64 RegularFile::readAt(qint64 offset, char *buffer, qint64 length)
         done += got;
     }
     return done;
+}
+
+bool RegularFile::write(const char *data, qint64 length)
+{
+    if (!isOpen())
+        return false;
+    // The system may take fewer bytes than it was given; the call that takes none says why.
+    for (qint64 done = 0; done < length;) {
+        const ssize_t put = ::write(descriptor, data + done, size_t(length - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : ENOSPC;
+            writeFailed = true;
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+bool RegularFile::isAt(const QString &name) const
+{
+    struct stat opened;
+    struct stat named;
+    return isOpen() && ::fstat(descriptor, &opened) == 0 &&
+           ::lstat(QFile::encodeName(name).constData(), &named) == 0 && S_ISREG(named.st_mode) &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+bool RegularFile::removeOwnName()
+{
+    // There is no removal that asks what it removes: between the look and the removal, only a
+    // program racing for this very name, which it never saw before, could step in.
+    return isAt(filePath) && ::unlink(QFile::encodeName(filePath).constData()) == 0;
+}
+
+bool RegularFile::moveTo(const QString &destination, QString *reason)
+{
+    if (!isOpen())
+        return false;
+    const QByteArray from = QFile::encodeName(filePath);
+    const QByteArray to = QFile::encodeName(destination);
+    // A second name for the same file, which link() gives only where nothing has the name yet.
+    if (::link(from.constData(), to.constData()) == 0) {
+        removeOwnName();
+        filePath = destination;
+        return true;
+    }
+    int linkError = errno;
+#ifdef RENAME_NOREPLACE
+    // Where the file system has no links (FAT, some network file systems), a move that never
+    // replaces anything.
+    if ((linkError == EPERM || linkError == EOPNOTSUPP || linkError == ENOSYS) && isAt(filePath)) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) ==
+            0) {
+            filePath = destination;
+            return true;
+        }
+        linkError = errno;
+    }
+#endif
+    *reason = qt_error_string(linkError);
+    return false;
 }
 
 namespace {

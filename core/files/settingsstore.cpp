@@ -47,22 +47,31 @@ QStringList SettingsStore::files()
 #endif
 }
 
-QString SettingsStore::blockingFile()
+QString SettingsStore::refusal()
 {
     const QStringList names = files();
-    for (const QString &name : names) {
-        // Follows a link: a link to a regular file is fine, a link to a pipe is not.
+    const QString neither =
+        QStringLiteral(": the settings are neither read nor written, the defaults apply");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         const QFileInfo info(name);
-        if (info.exists() && !info.isFile())
-            return name;
+        if (i == names.size() - 1) {
+            // QSettings creates its lock file anew, and waits for good while anything holds the
+            // name: a pipe, a folder, or a link of any kind, even one that leads nowhere.
+            if (info.isSymLink() || (info.exists() && !info.isFile()))
+                return name + QStringLiteral(" is not a regular file") + neither;
+            continue;
+        }
+        // A store is followed through a link: a link to a regular file is fine, a link to a
+        // pipe is not.
+        if (!info.exists())
+            continue;
+        if (!info.isFile())
+            return name + QStringLiteral(" is not a regular file") + neither;
+        if (info.size() > maxSize)
+            return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither;
     }
     return QString();
-}
-
-QString SettingsStore::refusal(const QString &file)
-{
-    return file + QStringLiteral(" is not a regular file: the settings are neither read nor "
-                                 "written, the defaults apply");
 }
 
 QString SettingsStore::serialisedValueFile()

@@ -4,23 +4,31 @@
 #include <QStringList>
 
 // The files behind a default-constructed QSettings, looked at before one is made. QSettings
-// opens its files for reading when it is constructed and waits for a lock file when it saves: a
-// pipe at one of those names (or a link to one) blocks it for good. Such a store is neither read
-// nor written; the defaults apply. A link to a regular file is a store like any other.
+// opens its files for reading when it is constructed and takes a lock file when it saves: a pipe
+// at one of those names (or a link to one) blocks it for good, and a lock file behind a link
+// that leads nowhere keeps it trying for good. A store of many megabytes costs seconds and
+// hundreds of megabytes at every start. Such a store is neither read nor written; the defaults
+// apply, and the store is left as it is. A link to a regular file of a sensible size is a store
+// like any other.
 //
 // The look and QSettings' own open are two steps: a pipe renamed into place between them still
 // blocks. Only another program that means harm can do that to the user's own settings folder.
 class SettingsStore
 {
 public:
+    // The largest store that is read: a store holds a few short values, and QSettings reads a
+    // store whole, and again for every QSettings made.
+    static constexpr qint64 maxSize = qint64(1) << 20;
+
     // The files that a default-constructed QSettings would read now, with the organization and
     // application names the application holds at this moment, most specific first, followed by
     // the lock file it takes to save. Empty where the store is not made of files.
     static QStringList files();
-    // The first of files() that exists and is not a regular file; empty when there is none.
-    static QString blockingFile();
-    // The trace text that says why a store with that file is left alone.
-    static QString refusal(const QString &file);
+    // Why a default-constructed QSettings must not be made now, as a trace text that names the
+    // file; empty when it may. A store file that exists must be a regular file (or a link to
+    // one) of at most maxSize bytes; the lock file, when it exists, a regular file itself, not
+    // a link of any kind.
+    static QString refusal();
 
     // The first of files() that holds a value in Qt's serialised form, "@Variant(...)", which
     // this program never writes; empty when none does. Qt rebuilds such a value as whatever type

@@ -22,16 +22,29 @@ bool FontFileLimits::hasOverlongFirstSegment(const QByteArray &firstBytes, qint6
     return length > size - segmentHeaderLength;
 }
 
-bool FontFileLimits::isOversizedType1(const QByteArray &firstBytes, qint64 size)
+bool FontFileLimits::isSfnt(const QByteArray &firstBytes)
 {
-    return size > maxType1Size && isType1(firstBytes);
+    // The version tags of the sfnt formats that FreeType's sfnt driver opens: TrueType
+    // (1.0, and Apple's "true"), OpenType with CFF outlines ("OTTO"), Type 1 in an sfnt
+    // wrapper ("typ1"), and collections ("ttcf").
+    static const char *const tags[] = {"\x00\x01\x00\x00", "true", "OTTO", "typ1", "ttcf"};
+    const QByteArray tag = firstBytes.left(4);
+    return std::any_of(std::begin(tags), std::end(tags),
+                       [&tag](const char *known) { return tag == QByteArray(known, 4); });
 }
 
-bool FontFileLimits::isOversizedType1(RegularFile &file)
+FontFileLimits::Verdict FontFileLimits::verdict(const QByteArray &firstBytes, qint64 size)
 {
-    if (file.size() <= maxType1Size)
-        return false;
-    QByteArray firstBytes(type1SignatureLength, Qt::Uninitialized);
+    if (isSfnt(firstBytes))
+        return Verdict::Accepted;
+    if (!isType1(firstBytes) || hasOverlongFirstSegment(firstBytes, size))
+        return Verdict::UnknownFormat;
+    return size > maxType1Size ? Verdict::OversizedType1 : Verdict::Accepted;
+}
+
+FontFileLimits::Verdict FontFileLimits::verdict(RegularFile &file)
+{
+    QByteArray firstBytes(signatureLength, Qt::Uninitialized);
     firstBytes.truncate(std::max(file.readAt(0, firstBytes.data(), firstBytes.size()), qint64(0)));
-    return isOversizedType1(firstBytes, file.size());
+    return verdict(firstBytes, file.size());
 }

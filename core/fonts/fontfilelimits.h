@@ -5,11 +5,25 @@
 
 class RegularFile;
 
-// Sizes beyond which a font file is taken for a file built to be expensive rather than a font.
+// What a font file must be before FreeType or GD is given it: a file that starts like one of the
+// formats that the accepted suffixes stand for, of a size that such a font can have. FreeType
+// has drivers for many more formats (compressed bitmap fonts, Type 42, CID-keyed fonts, ...),
+// and some of them read a file whole or inflate it, for seconds and gigabytes, whatever its
+// name says.
 class FontFileLimits
 {
 public:
     FontFileLimits() = delete;
+
+    enum class Verdict
+    {
+        // A TrueType or OpenType font (a single one or a collection) or a Type 1 font.
+        Accepted,
+        // The first bytes start none of those formats.
+        UnknownFormat,
+        // A Type 1 font larger than maxType1Size.
+        OversizedType1,
+    };
 
     // The largest Type 1 font that is read or drawn. Real ones stay far below it (a Type 1
     // font holds no more than a few thousand glyphs; the largest of the URW base 35 fonts that
@@ -17,12 +31,22 @@ public:
     // be read and parsed whole, by FreeType at every open and by GD at every paint.
     static constexpr qint64 maxType1Size = qint64(16) * 1024 * 1024;
 
-    // How many of a file's first bytes isType1() needs to tell.
-    static constexpr int type1SignatureLength = 14;
+    // The most that the folder scan reads of one file to open its face; no read goes past the
+    // file's end either. FreeType reads some tables whole when it opens a face (cmap, kern, the
+    // hinting programs), however long the table directory says they are: a table stretched over
+    // a sparse file of gigabytes would be read whole, for seconds and gigabytes. Of the 711 font
+    // files of 59 Debian font packages, the one that needs the most reads 413 KB to open its
+    // face (a 22 MB Japanese font); none of them comes near this bound.
+    static constexpr qint64 maxFaceRead = qint64(16) * 1024 * 1024;
 
-    // True when the file's first bytes start a Type 1 font: the text form (PFA) or the
-    // segmented binary form (PFB), whatever the file's name says.
+    // How many of a file's first bytes verdict() needs to tell.
+    static constexpr int signatureLength = 14;
+
+    // True when the first bytes start a Type 1 font: the text form (PFA) or the segmented
+    // binary form (PFB).
     static bool isType1(const QByteArray &firstBytes);
+    // True when they start an sfnt font (TrueType, OpenType) or a collection of them.
+    static bool isSfnt(const QByteArray &firstBytes);
 
     // How many of a file's first bytes hasOverlongFirstSegment() needs: a PFB segment's marker,
     // type and length.
@@ -34,8 +58,9 @@ public:
     // gives up on the missing bytes as on any file it does not recognise.
     static bool hasOverlongFirstSegment(const QByteArray &firstBytes, qint64 size);
 
-    // True for a Type 1 font larger than maxType1Size.
-    static bool isOversizedType1(const QByteArray &firstBytes, qint64 size);
-    // The same for an open file; its first bytes are read only when it is past the bound.
-    static bool isOversizedType1(RegularFile &file);
+    // What a file with these first bytes and this size is, whatever its name says. A PFB whose
+    // first segment is overlong is of no format that FreeType reads.
+    static Verdict verdict(const QByteArray &firstBytes, qint64 size);
+    // The same for an open file, whose first bytes are read for it.
+    static Verdict verdict(RegularFile &file);
 };

@@ -101,19 +101,23 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         entry.openError = FT_Err_Cannot_Open_Resource;
         return;
     }
-    // FreeType would read and parse such a file whole, for seconds and gigabytes.
-    if (FontFileLimits::isOversizedType1(file)) {
+    // FreeType is given only the formats that the suffixes stand for: some of its other drivers
+    // read a file whole, or inflate it, and a large Type 1 font would be read and parsed whole.
+    // The first bytes are read through the stream, whose first block FreeType then reads again
+    // from memory.
+    FreeTypeStream stream(file, FontFileLimits::maxFaceRead, &streamBlocks);
+    switch (
+        FontFileLimits::verdict(stream.firstBytes(FontFileLimits::signatureLength), file.size())) {
+    case FontFileLimits::Verdict::Accepted:
+        break;
+    case FontFileLimits::Verdict::UnknownFormat:
+        entry.openError = FT_Err_Unknown_File_Format;
+        return;
+    case FontFileLimits::Verdict::OversizedType1:
         entry.openError = FT_Err_Array_Too_Large;
         return;
     }
 
-    FreeTypeStream stream(file, &streamBlocks);
-    // Refused as FreeType refuses it once it has tried, without the memory it would ask for.
-    if (FontFileLimits::hasOverlongFirstSegment(
-            stream.firstBytes(FontFileLimits::segmentHeaderLength), file.size())) {
-        entry.openError = FT_Err_Unknown_File_Format;
-        return;
-    }
     FreeTypeFace face(library->get(), stream.openArgs());
     if (!face) {
         entry.openError = face.error();

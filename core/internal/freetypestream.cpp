@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-FreeTypeStream::FreeTypeStream(RegularFile &file, QByteArray *blockMemory)
-    : stream(), file(file), blocks(blockMemory ? *blockMemory : ownBlocks)
+FreeTypeStream::FreeTypeStream(RegularFile &file, qint64 readLimit, QByteArray *blockMemory)
+    : stream(), file(file), readLeft(readLimit), blocks(blockMemory ? *blockMemory : ownBlocks)
 {
     // FreeType keeps sizes in an unsigned long, which has 32 bits on Windows.
     const qint64 size = qMax(file.size(), qint64(0));
@@ -57,7 +57,7 @@ unsigned long FreeTypeStream::readAt(unsigned long offset, unsigned char *buffer
     const qint64 length = qint64(count);
     const qint64 blockOffset = start - start % blockSize;
     if (start + length > blockOffset + blockSize) {
-        const qint64 got = file.readAt(start, reinterpret_cast<char *>(buffer), length);
+        const qint64 got = readFile(start, reinterpret_cast<char *>(buffer), length);
         // Fewer bytes than asked (none on a failure) tell FreeType that the data is not there.
         return got < 0 ? 0 : static_cast<unsigned long>(got);
     }
@@ -70,7 +70,7 @@ unsigned long FreeTypeStream::readAt(unsigned long offset, unsigned char *buffer
             blocks.resize(blockSize * keptBlocks);
         slot = nextSlot;
         nextSlot = (nextSlot + 1) % keptBlocks;
-        const qint64 got = file.readAt(blockOffset, blocks.data() + slot * blockSize, blockSize);
+        const qint64 got = readFile(blockOffset, blocks.data() + slot * blockSize, blockSize);
         blockOffsets[slot] = got < 0 ? -1 : blockOffset;
         blockLengths[slot] = qMax(got, qint64(0));
     }
@@ -81,4 +81,14 @@ unsigned long FreeTypeStream::readAt(unsigned long offset, unsigned char *buffer
     std::memcpy(buffer, blocks.constData() + slot * blockSize + (start - blockOffset),
                 size_t(available));
     return static_cast<unsigned long>(available);
+}
+
+qint64 FreeTypeStream::readFile(qint64 offset, char *buffer, qint64 length)
+{
+    // A read that would go past the limit is refused whole, before anything is read.
+    if (length > readLeft)
+        return -1;
+    const qint64 got = file.readAt(offset, buffer, length);
+    readLeft -= qMax(got, qint64(0));
+    return got;
 }

@@ -15,6 +15,10 @@ class RegularFile;
 // FreeType asks for a few bytes at a time (a table directory entry, one field), dozens of times
 // for one face, going back and forth between a few tables; the stream keeps the blocks it read
 // last and answers small reads from them.
+//
+// It reads no more than readLimit bytes of the file in all: FreeType reads some tables whole,
+// however long the file says they are, and past the limit it gets nothing more, which it reports
+// as an error.
 class FreeTypeStream
 {
 public:
@@ -22,7 +26,7 @@ public:
     // that reads many files one after the other (a folder scan) keeps one for all of them, and
     // every file is read into memory that is already at hand. Its content is never read before
     // this stream has written it.
-    explicit FreeTypeStream(RegularFile &file, QByteArray *blockMemory = nullptr);
+    FreeTypeStream(RegularFile &file, qint64 readLimit, QByteArray *blockMemory = nullptr);
     FreeTypeStream(const FreeTypeStream &) = delete;
     FreeTypeStream &operator=(const FreeTypeStream &) = delete;
 
@@ -42,8 +46,12 @@ private:
     static constexpr qint64 blockSize = 4096;
     static constexpr int keptBlocks = 8;
 
+    // Reads the file, within what is left of the limit.
+    qint64 readFile(qint64 offset, char *buffer, qint64 length);
+
     FT_StreamRec stream;
     RegularFile &file;
+    qint64 readLeft;
     // keptBlocks blocks side by side, in ownBlocks or the caller's memory; each slot's file
     // offset (-1: empty) and valid length, shorter than blockSize where the file ended.
     QByteArray ownBlocks;

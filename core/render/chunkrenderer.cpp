@@ -67,8 +67,18 @@ void ChunkRenderer::prepareFont()
     // the checks below then.
     fontCopy = copies.kept(source);
     if (!fontCopy) {
-        // GD reads a Type 1 font whole at every chunk, however large it claims to be.
-        if (FontFileLimits::isOversizedType1(source)) {
+        // GD is given only the formats that the suffixes stand for, and no Type 1 font larger
+        // than any real one: it reads a Type 1 font whole at every chunk, however large it
+        // claims to be.
+        switch (FontFileLimits::verdict(source)) {
+        case FontFileLimits::Verdict::Accepted:
+            break;
+        case FontFileLimits::Verdict::UnknownFormat:
+            fontError = tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or "
+                           "Type 1 font.")
+                            .arg(fontPath);
+            return;
+        case FontFileLimits::Verdict::OversizedType1:
             fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
                             .arg(fontPath);
             return;

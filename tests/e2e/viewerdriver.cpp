@@ -130,7 +130,8 @@ QProcessEnvironment ViewerDriver::viewerEnvironment() const
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), at(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("SystemRoot"), at(QStringLiteral("windows")));
+    if (windowsFontFolder)
+        environment.insert(QStringLiteral("SystemRoot"), at(QStringLiteral("windows")));
     // A sanitizer build runs the viewer under the same sanitizer settings as the tests.
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})

@@ -42,8 +42,16 @@ public:
 
     // A file or folder of the world.
     QString at(const QString &relative) const { return world.filePath(relative); }
-    // The folder of the installed fonts, inside the Windows folder that SystemRoot names.
-    QString fontsFolder() const { return at(QStringLiteral("windows/Fonts")); }
+    // Starts the viewer without SystemRoot from now on, as on a system without Windows: its
+    // installed fonts are then those of the user's own font folder, which fontconfig reads too.
+    void useUserFontFolder() { windowsFontFolder = false; }
+    // The folder of the installed fonts: inside the Windows folder that SystemRoot names, or the
+    // user's own font folder.
+    QString fontsFolder() const
+    {
+        return at(windowsFontFolder ? QStringLiteral("windows/Fonts")
+                                    : QStringLiteral("data/fonts"));
+    }
     QString settingsFile() const { return at(QStringLiteral("config/Quibron/Quibron.conf")); }
     QString traceLog() const { return at(QStringLiteral("work/trace.log")); }
     // A file of the artefacts folder, where screenshots and the viewer's output are kept.
@@ -119,4 +127,5 @@ private:
     int runs = 0;
     QString mainWindowId;
     QString reason;
+    bool windowsFontFolder = true;
 };

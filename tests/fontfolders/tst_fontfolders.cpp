@@ -5,12 +5,14 @@
 #include "tests/support/testhome.h"
 
 #include "core/fonts/systemfontfolder.h"
+#include "core/fonts/toolkitfontfolders.h"
 #include "fontlist/fontlistwidget.h"
 #include "tests/support/tracecapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -116,6 +118,8 @@ private slots:
     void systemFontFolderFromSystemRoot_data();
     void systemFontFolderFromSystemRoot();
     void systemFontFolderWithoutSystemRoot();
+    void toolkitFontFoldersLeaveOut_data();
+    void toolkitFontFoldersLeaveOut();
     void startUpListsRememberedAndSystemFolders_data();
     void startUpListsRememberedAndSystemFolders();
     void refillInstalledListShowsCurrentContent();
@@ -214,6 +218,46 @@ void TestFontFolders::systemFontFolderWithoutSystemRoot()
     QCOMPARE(folder, userFontFolder());
     QCOMPARE(folder, qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/fonts"));
     QCOMPARE(lines, QStringList(QStringLiteral("env,installFont(): ")));
+}
+
+void TestFontFolders::toolkitFontFoldersLeaveOut_data()
+{
+    // What is left out, and a folder of fontconfig's own configuration that must then be gone
+    // from it, or kept in it.
+    QTest::addColumn<QString>("leftOut");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QString>("kept");
+
+    const QString system = QStringLiteral("/usr/share/fonts");
+    QTest::newRow("the user's font folder") << userFontFolder() << userFontFolder() << system;
+    // fontconfig reads a folder with everything inside it.
+    QTest::newRow("a folder inside a font folder")
+        << system + QStringLiteral("/truetype") << system << userFontFolder();
+    QTest::newRow("a folder that holds a font folder")
+        << QStringLiteral("/usr/share") << system << userFontFolder();
+    QTest::newRow("a folder of no font folder's")
+        << QStringLiteral("/usr/share/fontsx") << QString() << system;
+}
+
+// Qt's font database reads fontconfig's configuration, which the viewer sets before it starts:
+// the system's own, less every folder that would make fontconfig read the installed fonts.
+void TestFontFolders::toolkitFontFoldersLeaveOut()
+{
+    QFETCH(QString, leftOut);
+    QFETCH(QString, gone);
+    QFETCH(QString, kept);
+
+    const QStringList before = ToolkitFontFolders::configuredFolders();
+    if (before.isEmpty())
+        QSKIP("no fontconfig");
+    if (!before.contains(QStringLiteral("/usr/share/fonts")) || !before.contains(userFontFolder()))
+        QSKIP("this system's fontconfig configuration names other font folders");
+    const auto restore = qScopeGuard([] { ToolkitFontFolders::leaveOut({}); });
+    QVERIFY(ToolkitFontFolders::leaveOut({leftOut}));
+    const QStringList after = ToolkitFontFolders::configuredFolders();
+    if (!gone.isEmpty())
+        QVERIFY2(!after.contains(gone), qPrintable(after.join(QLatin1Char(' '))));
+    QVERIFY2(after.contains(kept), qPrintable(after.join(QLatin1Char(' '))));
 }
 
 void TestFontFolders::startUpListsRememberedAndSystemFolders_data()

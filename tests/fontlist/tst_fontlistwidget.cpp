@@ -503,19 +503,9 @@ void TestFontListWidget::tracesEachListedFile()
     QVERIFY(folder.addFont(QStringLiteral("a.ttf")));
     QVERIFY(folder.addBytes(QStringLiteral("b.ttf"), "not a font"));
 
-    // FreeType reads the file's bytes, not its path: a path would send it looking for resource
-    // forks in files beside it.
-    FT_Error expectedError = 0;
-    {
-        const FreeTypeLibrary library;
-        QVERIFY(library);
-        FT_Face face = nullptr;
-        expectedError = FT_New_Memory_Face(
-            library.get(), reinterpret_cast<const FT_Byte *>("not a font"), 10, 0, &face);
-        if (!expectedError)
-            FT_Done_Face(face);
-    }
-    QVERIFY(expectedError != 0);
+    // A file that starts like none of the accepted formats is refused before FreeType reads it,
+    // with FreeType's own word for such a file.
+    const FT_Error expectedError = FT_Err_Unknown_File_Format;
 
     FontListWidget list(nullptr);
     QStringList lines;

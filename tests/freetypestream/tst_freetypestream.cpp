@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // 40 KiB in which every byte tells its offset apart from its neighbours'.
@@ -17,6 +19,9 @@ QByteArray patternBytes()
         bytes[i] = char((i * 7 + i / 251) & 0xff);
     return bytes;
 }
+
+// No bound on what a stream reads in all.
+constexpr qint64 unlimited = std::numeric_limits<qint64>::max();
 
 struct Read
 {
@@ -36,6 +41,7 @@ private slots:
     void readsGiveTheFileBytes_data();
     void readsGiveTheFileBytes();
     void seeksPastTheEndFail();
+    void readsStopAtTheLimit();
 };
 
 void TestFreeTypeStream::readsGiveTheFileBytes_data()
@@ -107,17 +113,17 @@ void TestFreeTypeStream::readsGiveTheFileBytes()
         }
     };
     {
-        FreeTypeStream stream(file);
+        FreeTypeStream stream(file, unlimited);
         readAll(stream, now);
     }
     QByteArray shared;
     {
         RegularFile other(otherPath, RegularFile::Mode::Read);
         QVERIFY(other);
-        FreeTypeStream stream(other, &shared);
+        FreeTypeStream stream(other, unlimited, &shared);
         readAll(stream, otherBytes);
     }
-    FreeTypeStream stream(file, &shared);
+    FreeTypeStream stream(file, unlimited, &shared);
     readAll(stream, now);
 }
 
@@ -132,12 +138,45 @@ void TestFreeTypeStream::seeksPastTheEndFail()
     }
     RegularFile file(path, RegularFile::Mode::Read);
     QVERIFY(file);
-    FreeTypeStream stream(file);
+    FreeTypeStream stream(file, unlimited);
     FT_Stream rec = stream.openArgs().stream;
     // A read of no bytes is FreeType's seek: 0 where the position exists.
     QCOMPARE(rec->read(rec, 0, nullptr, 0), 0ul);
     QCOMPARE(rec->read(rec, 10, nullptr, 0), 0ul);
     QVERIFY(rec->read(rec, 11, nullptr, 0) != 0);
+}
+
+// FreeType reads some tables whole, however long the file says they are: past the limit on what
+// one stream reads, every read fails, and a read that would cross it reads nothing at all.
+void TestFreeTypeStream::readsStopAtTheLimit()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("f.ttf"));
+    const QByteArray bytes = patternBytes();
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    RegularFile file(path, RegularFile::Mode::Read);
+    QVERIFY(file);
+    // Three of the stream's 4 KiB blocks.
+    FreeTypeStream stream(file, 3 * 4096);
+    FT_Stream rec = stream.openArgs().stream;
+    auto read = [rec](qint64 offset, qint64 count) {
+        QByteArray got(count, '\0');
+        return qint64(rec->read(rec, static_cast<unsigned long>(offset),
+                                reinterpret_cast<unsigned char *>(got.data()),
+                                static_cast<unsigned long>(count)));
+    };
+    // Larger than the limit: refused before anything is read, so the blocks below still fit.
+    QCOMPARE(read(0, 3 * 4096 + 1), qint64(0));
+    QCOMPARE(read(0, 10), qint64(10));
+    QCOMPARE(read(8192, 10), qint64(10));
+    QCOMPARE(read(16384, 10), qint64(10));
+    // Blocks already read are still answered; a fourth block is not read.
+    QCOMPARE(read(5, 10), qint64(10));
+    QCOMPARE(read(24576, 10), qint64(0));
 }
 
 QUIBRON_TEST_GUILESS_MAIN(TestFreeTypeStream)

@@ -1,4 +1,5 @@
 #include "core/application/applicationidentity.h"
+#include "tests/support/environmentoverride.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
@@ -54,6 +55,39 @@ QList<qsizetype> tableBoundaries(const QByteArray &ttf)
         offsets << start << start + length;
     }
     return offsets;
+}
+
+// The font with one table moved behind its end and stretched to reach the end of a file of the
+// given size: a sparse file whose table directory is sound. Empty when the font has no such
+// table.
+QByteArray withStretchedTable(QByteArray ttf, const char *tag, qint64 fileSize)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(ttf.constData());
+    const int tables = qFromBigEndian<quint16>(bytes + 4);
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype entry = 12 + 16 * i;
+        if (ttf.mid(entry, 4) != QByteArray(tag, 4))
+            continue;
+        ttf.append(QByteArray((4 - ttf.size() % 4) % 4, '\0'));
+        const quint32 offset = quint32(ttf.size());
+        qToBigEndian<quint32>(offset, ttf.data() + entry + 8);
+        qToBigEndian<quint32>(quint32(fileSize - offset - 16), ttf.data() + entry + 12);
+        return ttf;
+    }
+    return QByteArray();
+}
+
+// The bytes this process has read from files so far (Linux's /proc/self/io); -1 where the system
+// does not tell.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
 }
 
 // The offsets where the segments of a PFB file begin (each behind a six-byte header).
@@ -395,6 +429,8 @@ private slots:
     void unreadableEntryIsListedWithoutBeingRead();
     void everyDamagedFileDrawsOrReports_data();
     void everyDamagedFileDrawsOrReports();
+    void temporaryCopyOnlyInAWritableFolder_data();
+    void temporaryCopyOnlyInAWritableFolder();
 
 private:
     // Draws the sample in the font file and checks what every drawing must do; gives the number
@@ -555,12 +591,14 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead_data()
     QTest::addColumn<QByteArray>("start");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("decoy");
-    // FreeType's error for the entry, or 0 for whatever FreeType says.
+    // FreeType's error for the entry; 0 for whatever error FreeType gives, -1 when the face may
+    // open as well.
     QTest::addColumn<int>("error");
 
     const QByteArray pfa("%!PS-AdobeFont-1.0: Foo 001\n");
     const qint64 fourGiB = qint64(4) << 30;
     const qint64 pastBound = FontFileLimits::maxType1Size + 1;
+    const int unknown = FT_Err_Unknown_File_Format;
     // Sparse: FreeType would read all of it, for seconds and gigabytes, before giving up.
     QTest::newRow("4 GiB PFA") << QStringLiteral("ps.pfa") << pfa << fourGiB << QString()
                                << int(FT_Err_Array_Too_Large);
@@ -577,16 +615,43 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead_data()
         << QStringLiteral("segment.pfb")
         << QByteArray("\x80\x01\xff\xff\xff\xff%!PS-AdobeFont-1.0: Foo 001\n") << qint64(34)
         << QString() << int(FT_Err_Unknown_File_Format);
+    // Formats that FreeType reads (or inflates) whole, which no accepted suffix stands for.
+    QTest::newRow("4 GiB Type 42")
+        << QStringLiteral("t42.ttf") << QByteArray("%!PS-TrueTypeFont-1.0-2.0\n") << fourGiB
+        << QString() << unknown;
+    QTest::newRow("4 GiB FontType42")
+        << QStringLiteral("t42.pfa") << QByteArray("%!FontType42-1.0: Foo\n") << fourGiB
+        << QString() << unknown;
+    QTest::newRow("4 GiB CID-keyed font")
+        << QStringLiteral("cid.pfb") << QByteArray("%!PS-Adobe-3.0 Resource-CIDFont\n") << fourGiB
+        << QString() << unknown;
+    QTest::newRow("gzipped PCF named .ttf")
+        << QStringLiteral("pcf.ttf") << QByteArray::fromHex("1f8b0800000000000003") << qint64(10)
+        << QString() << unknown;
+    QTest::newRow("zero-byte file")
+        << QStringLiteral("empty.ttf") << QByteArray() << qint64(0) << QString() << unknown;
+    // A sound table directory with one table stretched over a sparse 4 GiB file: FreeType
+    // reads these tables whole when it opens the face.
+    const QByteArray ttf = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    for (const char *tag : {"cmap", "kern", "fpgm"}) {
+        const QByteArray stretched = withStretchedTable(ttf, tag, fourGiB);
+        if (!stretched.isEmpty())
+            QTest::newRow(qPrintable(
+                QStringLiteral("TrueType with %1 stretched to 4 GiB").arg(QLatin1String(tag))))
+                << QStringLiteral("stretched.ttf") << stretched << fourGiB << QString() << -1;
+    }
     // Given a path, FreeType looks for a Macintosh resource fork in files beside a file it
     // cannot read, and a FIFO there would hold it for good.
     QTest::newRow("FIFO as ._name beside a broken font")
-        << QStringLiteral("b.ttf") << QByteArray("not a font") << qint64(10)
+        << QStringLiteral("b.ttf") << QByteArray("\0\1\0\0not a font") << qint64(14)
         << QStringLiteral("._b.ttf") << 0;
     QTest::newRow("FIFO as resource.frk/name beside a broken font")
-        << QStringLiteral("b.ttf") << QByteArray("not a font") << qint64(10)
+        << QStringLiteral("b.ttf") << QByteArray("\0\1\0\0not a font") << qint64(14)
         << QStringLiteral("resource.frk/b.ttf") << 0;
 }
 
+// The scan lists the entry at once, reading no more of it than the bound on one face, and the
+// sample view refuses it or draws it without reading it whole either.
 void TestHostile::unreadableEntryIsListedWithoutBeingRead()
 {
     QFETCH(QString, name);
@@ -609,17 +674,28 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead()
             QSKIP("This platform has no named pipes");
     }
 
+    ++entriesTried;
+    const qint64 readBefore = bytesReadSoFar();
     const QList<FontEntry> entries = FontFolderScanner().scan(dir.path());
+    const qint64 readAfter = bytesReadSoFar();
+    if (readBefore >= 0 && readAfter >= 0)
+        QVERIFY2(readAfter - readBefore <= FontFileLimits::maxFaceRead,
+                 qPrintable(QString::number(readAfter - readBefore)));
     QCOMPARE(entries.size(), 1);
-    QVERIFY(!entries.first().isReadable());
-    if (error != 0)
+    if (error >= 0)
+        QVERIFY(!entries.first().isReadable());
+    if (error > 0)
         QCOMPARE(entries.first().openError, error);
 
     FontListWidget list;
     list.fill(dir.path());
     QCOMPARE(list.count(), 1);
-    QCOMPARE(list.item(0)->text(), name + QStringLiteral(" (cannot be read)"));
+    if (error >= 0)
+        QCOMPARE(list.item(0)->text(), name + QStringLiteral(" (cannot be read)"));
     QCOMPARE(list.item(0)->data(FontListWidget::FontPathRole).toString(), listedPath(dir, name));
+
+    qsizetype reportedChunks = 0;
+    draw(listedPath(dir, name), reportedChunks);
 }
 
 void TestHostile::hostileFolderIsListedWhole()
@@ -656,6 +732,66 @@ void TestHostile::everyDamagedFileDrawsOrReports()
     QFETCH(QString, path);
     qsizetype reportedChunks = 0;
     draw(path, reportedChunks);
+}
+
+void TestHostile::temporaryCopyOnlyInAWritableFolder_data()
+{
+    // What TMPDIR and XDG_RUNTIME_DIR name: "missing" (a folder that is not there), "root",
+    // "file" (a regular file) or "fine" (a folder of the test's own).
+    QTest::addColumn<QString>("tmpdir");
+    QTest::addColumn<QString>("runtime");
+
+    // Qt's temporary folder is then empty, and a copy made there went to the root folder.
+    QTest::newRow("TMPDIR missing, runtime folder missing") << "missing"
+                                                            << "missing";
+    QTest::newRow("TMPDIR missing, runtime folder fine") << "missing"
+                                                         << "fine";
+    QTest::newRow("TMPDIR the root folder, runtime folder missing") << "root"
+                                                                    << "missing";
+    QTest::newRow("TMPDIR a file, runtime folder a file") << "file"
+                                                          << "file";
+    QTest::newRow("TMPDIR fine, runtime folder missing") << "fine"
+                                                         << "missing";
+}
+
+// The private copy that GD draws from goes into a temporary file only where no memory file can be
+// made (no /proc, or a system without memory files): that file must go into a folder that is
+// there and this user can write in, never the root folder, whatever the environment names.
+void TestHostile::temporaryCopyOnlyInAWritableFolder()
+{
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, runtime);
+
+    QTemporaryDir scratch(temporary.filePath(QStringLiteral("tmp-XXXXXX")));
+    QVERIFY(scratch.isValid());
+    QVERIFY(writeFile(scratch.filePath(QStringLiteral("file")), "not a folder"));
+    QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("own")));
+    QFile::setPermissions(scratch.filePath(QStringLiteral("own")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto named = [&scratch](const QString &what) {
+        if (what == QLatin1String("root"))
+            return QDir::rootPath();
+        if (what == QLatin1String("fine"))
+            return scratch.filePath(QStringLiteral("own"));
+        return scratch.filePath(what);
+    };
+    const EnvironmentOverride tmp("TMPDIR", named(tmpdir));
+    const EnvironmentOverride run("XDG_RUNTIME_DIR", named(runtime));
+
+    const QString folder = RegularFile::temporaryFolder();
+    QVERIFY(!folder.isEmpty());
+    const QFileInfo info(folder);
+    QVERIFY2(info.isDir() && info.isWritable() && !QDir(folder).isRoot(), qPrintable(folder));
+
+    RegularFile source(QStringLiteral(QUIBRON_TEST_FONT_TTF), RegularFile::Mode::Read);
+    QVERIFY(source);
+    const std::unique_ptr<RegularFile> copy =
+        RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+    QVERIFY(copy->isOpen());
+    // A memory file where the system makes one; otherwise a file in that folder.
+    if (!copy->path().startsWith(QLatin1String("/proc/")))
+        QVERIFY2(copy->path().startsWith(folder + QLatin1Char('/')), qPrintable(copy->path()));
+    QCOMPARE(readFile(copy->path()), readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF)));
 }
 
 QUIBRON_TEST_MAIN(TestHostile)

@@ -14,12 +14,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
+
+// A source that takes a while to copy.
+constexpr qsizetype largeSource = 64 * 1024 * 1024;
 
 // True when the permission bits of a folder stop this process from writing into it; they do
 // not for root.
@@ -47,7 +64,117 @@ enum class Fault
     SourceLinksToFifo,
     DestinationIsDanglingLink,
     FileBecameFolder,
+    // The disk fills in the middle of the copy: the system takes part of a block, then no more.
+    DiskFillsDuringCopy,
+    // Another program renames a file of its own onto the destination while the copy runs, and
+    // the copy then fails.
+    DestinationTakenDuringCopy,
+    // Another program cuts the source short once the copy has opened it.
+    SourceShrinksDuringCopy,
 };
+
+// The most a file of this process may grow to, for the object's lifetime: a write past it takes
+// what fits and then fails with EFBIG, as on a full disk. The signal that the system sends with
+// it is ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+#ifdef Q_OS_UNIX
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::getrlimit(RLIMIT_FSIZE, &before) == 0) {
+            rlimit limited = before;
+            limited.rlim_cur = rlim_t(bytes);
+            set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+        }
+#else
+        Q_UNUSED(bytes);
+#endif
+    }
+    ~FileSizeLimit()
+    {
+#ifdef Q_OS_UNIX
+        if (set)
+            ::setrlimit(RLIMIT_FSIZE, &before);
+#endif
+    }
+    bool isSet() const
+    {
+        return set;
+    }
+    // The system's words for a write past the limit.
+    static QString reason()
+    {
+#ifdef Q_OS_UNIX
+        return qt_error_string(EFBIG);
+#else
+        return QString();
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    rlimit before{};
+#endif
+    bool set = false;
+};
+
+// Another program, on a thread of its own: it waits for its cue, then acts once.
+class OtherProgram
+{
+public:
+    OtherProgram(std::function<bool()> cue, std::function<bool()> act)
+    {
+        thread.reset(QThread::create([this, cue, act] {
+            while (!stop) {
+                if (cue()) {
+                    acted = act();
+                    return;
+                }
+            }
+        }));
+        thread->start();
+    }
+    ~OtherProgram() { finish(); }
+    void finish()
+    {
+        stop = true;
+        thread->wait();
+    }
+    bool hasActed() const { return acted; }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<bool> acted{false};
+    std::unique_ptr<QThread> thread;
+};
+
+// The cue of an entry in the folder that is not there now.
+std::function<bool()> newEntryIn(const QString &folder)
+{
+    const QDir dir(folder);
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = dir.entryList(filter);
+    return [dir, filter, before] {
+        const QStringList now = dir.entryList(filter);
+        return std::any_of(now.cbegin(), now.cend(),
+                           [&before](const QString &entry) { return !before.contains(entry); });
+    };
+}
+
+// The cue of the file open in this process (Linux tells through /proc/self/fd).
+std::function<bool()> openHere(const QString &path)
+{
+    return [path] {
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        const QStringList open =
+            descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        return std::any_of(open.cbegin(), open.cend(), [&](const QString &fd) {
+            return QFileInfo(descriptors.filePath(fd)).symLinkTarget() == path;
+        });
+    };
+}
 
 } // namespace
 
@@ -110,6 +237,14 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()
     QTest::newRow("install: source is a link to a FIFO") << true << int(Fault::SourceLinksToFifo);
     QTest::newRow("install: destination is a dangling symlink")
         << true << int(Fault::DestinationIsDanglingLink);
+    // A full disk used to lose the system's reason when the system took part of a block.
+    QTest::newRow("install: disk fills during the copy") << true << int(Fault::DiskFillsDuringCopy);
+    // A failed copy used to remove the destination by its name, whoever had put a file there.
+    QTest::newRow("install: destination taken during a copy that fails")
+        << true << int(Fault::DestinationTakenDuringCopy);
+    // A copy used to stop where the source ended, and count as installed.
+    QTest::newRow("install: source cut short during the copy")
+        << true << int(Fault::SourceShrinksDuringCopy);
     QTest::newRow("remove: file replaced by a folder") << false << int(Fault::FileBecameFolder);
     QTest::newRow("remove: font folder read-only") << false << int(Fault::FontFolderReadOnly);
     QTest::newRow("remove: font folder gone") << false << int(Fault::FontFolderGone);
@@ -145,6 +280,12 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
                 QSKIP("This platform has no named pipes");
             QVERIFY(
                 QFile::link(source + QStringLiteral("/pipe"), source + QLatin1Char('/') + name));
+        } else if (what == Fault::DestinationTakenDuringCopy ||
+                   what == Fault::SourceShrinksDuringCopy) {
+            // Long enough to copy that the other program gets in while it runs.
+            QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+            font.append(QByteArray(largeSource - font.size(), '\0'));
+            QVERIFY(writeFile(source + QLatin1Char('/') + name, font));
         } else {
             QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
                                 source + QLatin1Char('/') + name));
@@ -193,15 +334,65 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     case Fault::FileBecameFolder:
         QVERIFY(QFile::remove(installedFile) && QDir().mkdir(installedFile));
         break;
+    case Fault::DiskFillsDuringCopy:
+    case Fault::DestinationTakenDuringCopy:
+    case Fault::SourceShrinksDuringCopy:
+        break;
     }
 
     const QMap<QString, QByteArray> before = snapshotOf(data);
     const QStringList installedBefore = fileNamesOf(ui.listWidget);
     const QStringList notInstalledBefore = fileNamesOf(ui.customListWidget);
-    if (install)
-        window.installFont();
-    else
-        window.removeFont();
+    const QByteArray othersFile("another program's own file");
+    const QString othersPath = root.filePath(QStringLiteral("other"));
+    // The reason that the message must end with, as a pattern; empty for any reason.
+    QString expectedReason;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        std::unique_ptr<OtherProgram> other;
+        if (what == Fault::DiskFillsDuringCopy) {
+            // Not at a block's end: the system takes part of the block that crosses it.
+            limit = std::make_unique<FileSizeLimit>(100000);
+            expectedReason = QRegularExpression::escape(QStringLiteral("Failure to write block: ") +
+                                                        FileSizeLimit::reason());
+        } else if (what == Fault::DestinationTakenDuringCopy) {
+            limit = std::make_unique<FileSizeLimit>(largeSource / 2);
+            QVERIFY(writeFile(othersPath, othersFile));
+            // Made beside the folder, so the rename replaces whatever the name holds by then.
+            other = std::make_unique<OtherProgram>(newEntryIn(fonts), [othersPath, installedFile] {
+                return std::rename(QFile::encodeName(othersPath).constData(),
+                                   QFile::encodeName(installedFile).constData()) == 0;
+            });
+        } else if (what == Fault::SourceShrinksDuringCopy) {
+            if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+                QSKIP("This system does not tell which files a process has open");
+            other = std::make_unique<OtherProgram>(openHere(sourceFile), [sourceFile] {
+                return QFile::resize(sourceFile, largeSource / 64);
+            });
+            // However far the copy had read when the file was cut: the copy ends there.
+            expectedReason =
+                QRegularExpression::escape(
+                    QStringLiteral("Cannot read %1 whole: it ended after ").arg(sourceFile)) +
+                QStringLiteral("[0-9]+") +
+                QRegularExpression::escape(QStringLiteral(" of its %1 bytes").arg(largeSource));
+        }
+        if (limit && !limit->isSet())
+            QSKIP("This system cannot limit the size of a file");
+        if (install)
+            window.installFont();
+        else
+            window.removeFont();
+        if (other) {
+            other->finish();
+            if (!other->hasActed())
+                QSKIP("The copy ended before the other program got in");
+        }
+    }
+    if (what == Fault::DestinationTakenDuringCopy) {
+        // The other program's file is where it put it, whole; apart from it, nothing changed.
+        QCOMPARE(readFile(installedFile), othersFile);
+        QVERIFY(QFile::remove(installedFile));
+    }
     const QMap<QString, QByteArray> after = snapshotOf(data);
     QFile::setPermissions(fonts,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -223,6 +414,11 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
         name + QStringLiteral(" font. ");
     const QString message = text->toPlainText();
     QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
+    if (!expectedReason.isEmpty())
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expectedReason))
+                     .match(message.mid(prefix.size()))
+                     .hasMatch(),
+                 qPrintable(message));
     qInfo("%s", qPrintable(message));
 }
 

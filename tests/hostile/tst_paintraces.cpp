@@ -69,7 +69,7 @@ int liveFontCopies()
 {
 #ifdef Q_OS_LINUX
     int copies = 0;
-    const QString temporary = QDir::tempPath() + QStringLiteral("/quibron-");
+    const QString temporary = RegularFile::temporaryFolder() + QStringLiteral("/quibron-");
     QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
     while (descriptors.hasNext()) {
         const QString target = QFileInfo(descriptors.next()).symLinkTarget();

@@ -1,4 +1,5 @@
 #include "core/application/applicationidentity.h"
+#include "core/fonts/toolkitfontfolders.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
 
@@ -64,6 +65,7 @@ private:
 int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(images);
+    ToolkitFontFolders::leaveOutInstalledFolders();
     QApplication app(argc, argv);
     setApplicationIdentity();
     MainWindow window;

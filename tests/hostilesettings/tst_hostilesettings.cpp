@@ -28,7 +28,9 @@ namespace {
 // Long enough for anything a sanitizer build on a slow machine needs to start, draw the longest
 // sample and close; a probe still running then has hung. No statement about speed.
 constexpr int probeAllowanceMs = 300000;
-constexpr int veryLong = 1 << 20;
+// Far longer than any real value, while a store that holds it twice (the window copies its folder
+// into FileSelector/LastFolder) stays within the bound on what is read.
+constexpr int veryLong = int(SettingsStore::maxSize / 4);
 // QLineEdit's default maximum length, which the sample text line edit keeps.
 constexpr int sampleTextMaxLength = 32767;
 
@@ -384,7 +386,8 @@ void TestHostileSettings::storesThatAreNotRegularFiles_data()
 {
     // The store's name under the configuration folder.
     QTest::addColumn<QString>("store");
-    // What is put there: "fifo", "link to a fifo" or "link to a file" (a dotfiles folder).
+    // What is put there: "fifo", "folder", "dangling link", "link loop", "link to a fifo",
+    // "link to a file" (in a dotfiles folder) or "oversized" (a store past the bound).
     QTest::addColumn<QString>("form");
     // The content of the link's regular target.
     QTest::addColumn<QByteArray>("targetText");
@@ -392,45 +395,60 @@ void TestHostileSettings::storesThatAreNotRegularFiles_data()
     QTest::addColumn<QStringList>("refusals");
 
     const QString window = QStringLiteral("Quibron/Quibron.conf");
+    const QString lock = QStringLiteral("Quibron/Quibron.conf.lock");
     const QString traceStore = QStringLiteral("Unknown Organization.conf");
     // Read at start, written by the folder scans and when the window closes.
     const QStringList windowRefusals{
         QStringLiteral("settingsStore,readSettings"), QStringLiteral("settingsStore,fill"),
         QStringLiteral("settingsStore,fill"), QStringLiteral("settingsStore,writeSettings")};
+    const QStringList traceRefusals{QStringLiteral("settingsStore,Trace")};
     const QByteArray none;
+    const QByteArray linkedText("[General]\nsampleText=Linked\n");
 
     QTest::newRow("window store: FIFO") << window << "fifo" << none << windowRefusals;
     QTest::newRow("window store: link to a FIFO")
         << window << "link to a fifo" << none << windowRefusals;
-    // QSettings waits for its lock file before saving; a pipe there blocks it as well.
-    QTest::newRow("window store's lock file: FIFO")
-        << QStringLiteral("Quibron/Quibron.conf.lock") << "fifo" << none << windowRefusals;
     // The organization's file is read too, behind the application's.
     QTest::newRow("organization store: FIFO")
         << QStringLiteral("Quibron.conf") << "fifo" << none << windowRefusals;
     QTest::newRow("window store: link to a regular file")
-        << window << "link to a file" << QByteArray("[General]\nsampleText=Linked\n")
-        << QStringList();
+        << window << "link to a file" << linkedText << QStringList();
     // Read as well: the files in every system folder, the second included.
     QTest::newRow("window store in a system folder: FIFO")
         << QStringLiteral("../system2/Quibron/Quibron.conf") << "fifo" << none << windowRefusals;
-    QTest::newRow("trace store: FIFO")
-        << traceStore << "fifo" << none << QStringList{QStringLiteral("settingsStore,Trace")};
+    // Read whole at every start, and again for every QSettings made.
+    QTest::newRow("window store: larger than the bound")
+        << window << "oversized" << none << windowRefusals;
+    QTest::newRow("organization store: larger than the bound")
+        << QStringLiteral("Quibron.conf") << "oversized" << none << windowRefusals;
+    // QSettings makes its lock file anew before it saves, and waits for good while anything is
+    // there: a pipe, a folder, or a link of any kind, even one that leads nowhere.
+    QTest::newRow("lock file: FIFO") << lock << "fifo" << none << windowRefusals;
+    QTest::newRow("lock file: folder") << lock << "folder" << none << windowRefusals;
+    QTest::newRow("lock file: dangling link") << lock << "dangling link" << none << windowRefusals;
+    QTest::newRow("lock file: link loop") << lock << "link loop" << none << windowRefusals;
+    QTest::newRow("lock file: link to a FIFO")
+        << lock << "link to a fifo" << none << windowRefusals;
+    QTest::newRow("lock file: link to a regular file")
+        << lock << "link to a file" << QByteArray("12345\n") << windowRefusals;
+    QTest::newRow("trace store: FIFO") << traceStore << "fifo" << none << traceRefusals;
     QTest::newRow("trace store in a system folder: FIFO")
-        << QStringLiteral("../system1/") + traceStore << "fifo" << none
-        << QStringList{QStringLiteral("settingsStore,Trace")};
+        << QStringLiteral("../system1/") + traceStore << "fifo" << none << traceRefusals;
     QTest::newRow("trace store: link to a FIFO")
-        << traceStore << "link to a fifo" << none
-        << QStringList{QStringLiteral("settingsStore,Trace")};
+        << traceStore << "link to a fifo" << none << traceRefusals;
+    QTest::newRow("trace store: larger than the bound")
+        << traceStore << "oversized" << none << traceRefusals;
     QTest::newRow("trace store: link to a regular file")
         << traceStore << "link to a file"
         << QByteArray("[General]\ntracestatus=logall\ntracefile=linked\n") << QStringList();
 }
 
-// A store that is a pipe, or a link to one, is neither read nor written: the window starts on
-// the defaults, and kind "R" lines in the log (normal status) say why. A store that is a link to
-// a regular file keeps working, and stays a link. No case here ever points a store at a device:
-// QSettings saves by renaming a new file over a link's target.
+// A store that cannot be read safely (a pipe, a link to one, a store past the size bound, a lock
+// file that is anything but a regular file of its own) is neither read nor written: the window
+// starts on the defaults, the entry is left exactly as it was, and kind "R" lines in the log
+// (normal status) say why. A store that is a link to a regular file keeps working, and stays a
+// link. No case here ever points a store at a device: QSettings saves by renaming a new file over
+// a link's target.
 void TestHostileSettings::storesThatAreNotRegularFiles()
 {
     QFETCH(QString, store);
@@ -443,15 +461,28 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     const QDir root(home.path());
     QVERIFY(prepareHome(root) && root.mkpath(QStringLiteral("dotfiles")));
     const QString path = QDir::cleanPath(root.filePath(QStringLiteral("config/") + store));
-    const QString target = root.filePath(QStringLiteral("dotfiles/target.conf"));
     const QString work = root.filePath(QStringLiteral("work"));
+    QString target = root.filePath(QStringLiteral("dotfiles/target.conf"));
+    const QByteArray oversized =
+        "[General]\nsampleText=" + QByteArray(int(SettingsStore::maxSize), 'x') + "\n";
     bool made = false;
-    if (form == QLatin1String("fifo"))
+    if (form == QLatin1String("fifo")) {
         made = makeFifo(path);
-    else if (form == QLatin1String("link to a fifo"))
+    } else if (form == QLatin1String("folder")) {
+        made = QDir().mkpath(path);
+    } else if (form == QLatin1String("oversized")) {
+        made = writeFile(path, oversized);
+    } else if (form == QLatin1String("dangling link")) {
+        target = root.filePath(QStringLiteral("dotfiles/missing.conf"));
+        made = QFile::link(target, path);
+    } else if (form == QLatin1String("link loop")) {
+        target = path;
+        made = QFile::link(target, path);
+    } else if (form == QLatin1String("link to a fifo")) {
         made = makeFifo(target) && QFile::link(target, path);
-    else
+    } else {
         made = writeFile(target, targetText) && QFile::link(target, path);
+    }
     if (!made)
         QSKIP("this system cannot make such an entry");
 
@@ -462,14 +493,21 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     if (QTest::currentTestFailed())
         return;
 
-    // The entry is as it was: still a pipe, or still a link to its target.
+    // The entry is as it was: still a pipe, a folder, the same bytes, or a link to its target.
+    const QFileInfo entry(path);
     if (form == QLatin1String("fifo")) {
-        QVERIFY(QFileInfo::exists(path) && !QFileInfo(path).isFile());
-        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(entry.exists() && !entry.isFile() && !entry.isDir() && !entry.isSymLink());
+    } else if (form == QLatin1String("folder")) {
+        QVERIFY(entry.isDir() && !entry.isSymLink());
+    } else if (form == QLatin1String("oversized")) {
+        QVERIFY(!entry.isSymLink());
+        QVERIFY(readFile(path) == oversized);
     } else {
-        QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QVERIFY(entry.isSymLink());
+        QCOMPARE(entry.symLinkTarget(), target);
     }
+    if (form == QLatin1String("link to a file") && !refusals.isEmpty())
+        QCOMPARE(readFile(target), targetText);
 
     const QStringList logLines =
         QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
@@ -480,11 +518,15 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
         if (start >= 0)
             saidWhy << line.mid(start + 2);
     }
+    const QString reason =
+        form == QLatin1String("oversized")
+            ? QStringLiteral(" is larger than %1 bytes").arg(SettingsStore::maxSize)
+            : QStringLiteral(" is not a regular file");
     QStringList expected;
     for (const QString &label : refusals)
-        expected << label + QStringLiteral(": ") + path +
-                        QStringLiteral(" is not a regular file: the settings are neither read nor "
-                                       "written, the defaults apply");
+        expected << label + QStringLiteral(": ") + path + reason +
+                        QStringLiteral(": the settings are neither read nor written, the "
+                                       "defaults apply");
     QCOMPARE(saidWhy, expected);
 
     const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
@@ -498,7 +540,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
         }
         return;
     }
-    if (form == QLatin1String("link to a file")) {
+    if (refusals.isEmpty()) {
         // Read through the link, and saved to its target.
         QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
         const QSettings saved(target, QSettings::IniFormat);
@@ -506,13 +548,12 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
         QCOMPARE(saved.value("sampleText").toString(), QStringLiteral("Linked"));
         return;
     }
-    // Nothing written: no store, no lock file, no temporary file beside the pipe.
+    // Nothing written: no store, no lock file, no temporary file beside the entry.
     const QStringList left =
         QDir(root.filePath(QStringLiteral("config/Quibron")))
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
-    const QString pipeName = QFileInfo(path).fileName();
-    QCOMPARE(left,
-             store.startsWith(QLatin1String("Quibron/")) ? QStringList{pipeName} : QStringList());
+    QCOMPARE(left, store.startsWith(QLatin1String("Quibron/")) ? QStringList{entry.fileName()}
+                                                               : QStringList());
 }
 
 QUIBRON_TEST_MAIN(TestHostileSettings)
