@@ -14,6 +14,19 @@
 // What both builds of RegularFile share; the opening and reading are in regularfile_posix.cpp
 // or regularfile_portable.cpp.
 
+QIODevice::OpenMode RegularFile::qtMode(Mode mode)
+{
+    switch (mode) {
+    case Mode::Read:
+        return QIODevice::ReadOnly;
+    case Mode::AppendOrCreate:
+        return QIODevice::WriteOnly | QIODevice::Append;
+    case Mode::CreateNew:
+        break;
+    }
+    return QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+}
+
 std::unique_ptr<RegularFile> RegularFile::temporaryCopy(RegularFile &source, qint64 maxData,
                                                         qint64 size)
 {

@@ -143,6 +143,10 @@ public:
 
 private:
     RegularFile() = default;
+    // The QFile mode of an open by name in this mode. Unbuffered where a file is created, so
+    // that a write the system takes only part of comes back at once and the write of the rest
+    // can tell why.
+    static QIODevice::OpenMode qtMode(Mode mode);
     // The copy of privateCopy in a temporary file of this user's own, kept open, and so kept,
     // while the copy lives: what every system can make.
     static std::unique_ptr<RegularFile> temporaryCopy(RegularFile &source, qint64 maxData,

@@ -14,21 +14,6 @@
 
 namespace {
 
-QIODevice::OpenMode qtMode(RegularFile::Mode mode)
-{
-    switch (mode) {
-    case RegularFile::Mode::Read:
-        return QIODevice::ReadOnly;
-    case RegularFile::Mode::AppendOrCreate:
-        return QIODevice::WriteOnly | QIODevice::Append;
-    case RegularFile::Mode::CreateNew:
-        break;
-    }
-    // Unbuffered: a write the system takes only part of comes back at once, so that the write
-    // of the rest can tell why.
-    return QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-}
-
 // Looked at by path: without an inode to tell, the path names the file.
 RegularFile::Identity identityOf(const QFileInfo &info)
 {

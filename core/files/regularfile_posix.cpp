@@ -22,19 +22,6 @@
 
 namespace {
 
-QIODevice::OpenMode qtMode(RegularFile::Mode mode)
-{
-    switch (mode) {
-    case RegularFile::Mode::Read:
-        return QIODevice::ReadOnly;
-    case RegularFile::Mode::AppendOrCreate:
-        return QIODevice::WriteOnly | QIODevice::Append;
-    case RegularFile::Mode::CreateNew:
-        break;
-    }
-    return QIODevice::WriteOnly;
-}
-
 // The stretches of a file that hold data, from start to end: the whole file as one where the
 // system cannot tell its holes.
 using Extents = std::vector<std::pair<qint64, qint64>>;
@@ -146,7 +133,8 @@ QFile &RegularFile::file()
         openFile = std::make_unique<QFile>();
         // The descriptor stays this object's, closed by the destructor after the QFile.
         if (isOpen())
-            openFile->open(descriptor, qtMode(descriptorMode), QFileDevice::DontCloseHandle);
+            openFile->open(descriptor, qtMode(descriptorMode) & ~QIODevice::NewOnly,
+                           QFileDevice::DontCloseHandle);
     }
     return *openFile;
 }
