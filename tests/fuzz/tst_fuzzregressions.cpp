@@ -1,4 +1,5 @@
 #include "tests/fuzz/entrypoints.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
 
 #include "core/files/regularfile.h"
@@ -72,16 +73,13 @@ void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne_data()
     QTest::addColumn<bool>("fails");
     const QDir inputs(QStringLiteral(QUIBRON_FUZZ_REGRESSIONS "/paint"));
     for (const QString &name : inputs.entryList(QDir::Files, QDir::Name)) {
-        QFile file(inputs.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const EntryPoints::PaintParts parts = EntryPoints::paintParts(file.readAll());
+        const EntryPoints::PaintParts parts =
+            EntryPoints::paintParts(readFile(inputs.filePath(name)));
         QTest::newRow(qPrintable(name))
             << parts.font << parts.text << qRound(ChunkRenderer::baseResolution * parts.ratio)
             << true;
     }
-    QFile dejaVu(QStringLiteral(QUIBRON_TEST_FONT_TTF));
-    QVERIFY(dejaVu.open(QIODevice::ReadOnly));
-    const QByteArray regular = dejaVu.readAll();
+    const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     QTest::newRow("whole font") << regular << QStringLiteral("Quibron") << 96 << false;
     QTest::newRow("whole font, double ratio")
         << regular << QStringLiteral("Quibron") << 192 << false;
@@ -98,9 +96,7 @@ void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(font) == font.size());
-    file.close();
+    QVERIFY(writeFile(path, font));
 
     const double size = ChunkRenderer::pointSize;
     // Kept at once: no settling time.
