@@ -3,7 +3,6 @@
 #include "mascot.h"
 #include "painting.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
@@ -41,10 +40,8 @@ QImage drawBanner(const Fonts &fonts, int scale)
     p.setBrush(QColor(0x1c, 0x23, 0x6e, 45));
     p.drawPath(name.translated(1.5, 2));
     const QRectF nameBounds = name.boundingRect();
-    QLinearGradient nameFill(nameBounds.topLeft(), nameBounds.bottomLeft());
-    nameFill.setColorAt(0, QColor(0x5d, 0x6c, 0xf0));
-    nameFill.setColorAt(1, QColor(0x2f, 0x3a, 0xa8));
-    p.setBrush(nameFill);
+    p.setBrush(gradient(nameBounds.topLeft(), nameBounds.bottomLeft(), QColor(0x5d, 0x6c, 0xf0),
+                        QColor(0x2f, 0x3a, 0xa8)));
     p.drawPath(name);
     p.end();
 

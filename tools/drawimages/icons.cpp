@@ -2,7 +2,6 @@
 
 #include "painting.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
@@ -14,10 +13,7 @@ QImage drawTrueTypeIcon(int scale)
     QPainter p;
     beginPainting(p, image, scale);
 
-    QLinearGradient page(0, 2, 0, 30);
-    page.setColorAt(0, QColor(0xff, 0xff, 0xff));
-    page.setColorAt(1, QColor(0xe6, 0xea, 0xf4));
-    p.setBrush(page);
+    p.setBrush(gradient({0, 2}, {0, 30}, QColor(0xff, 0xff, 0xff), QColor(0xe6, 0xea, 0xf4)));
     p.setPen(pen(QColor(0x7d, 0x86, 0x9c), 1));
     p.drawRoundedRect(QRectF(2.5, 2.5, 27, 27), 4, 4);
 
@@ -52,12 +48,7 @@ QImage drawFolderIcon(const FolderColours &colours, int scale)
     back.quadTo(27.5, 7.5, 27.5, 8.5);
     back.lineTo(27.5, 26.5);
     back.closeSubpath();
-    QLinearGradient backFill(0, 5, 0, 27);
-    backFill.setColorAt(0, mid);
-    backFill.setColorAt(1, dark);
-    p.setBrush(backFill);
-    p.setPen(pen(line, 1));
-    p.drawPath(back);
+    drawFilled(p, back, gradient({0, 5}, {0, 27}, mid, dark), pen(line, 1));
 
     p.setBrush(QColor(0xff, 0xff, 0xff));
     p.setPen(pen(QColor(0x9a, 0xa0, 0xac), 1));
@@ -71,12 +62,7 @@ QImage drawFolderIcon(const FolderColours &colours, int scale)
     front.lineTo(30.5, 14.5);
     front.lineTo(26.5, 26.5);
     front.closeSubpath();
-    QLinearGradient frontFill(0, 14, 0, 27);
-    frontFill.setColorAt(0, light);
-    frontFill.setColorAt(1, mid);
-    p.setBrush(frontFill);
-    p.setPen(pen(line, 1));
-    p.drawPath(front);
+    drawFilled(p, front, gradient({0, 14}, {0, 27}, light, mid), pen(line, 1));
 
     // Highlight along the front's top edge.
     p.setPen(pen(QColor(0xff, 0xff, 0xff, 150), 1));

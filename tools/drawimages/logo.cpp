@@ -3,7 +3,6 @@
 #include "painting.h"
 
 #include <QColor>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
@@ -50,10 +49,7 @@ LogoTile logoTile(int size, const Fonts &fonts)
 
 void paintLogoTile(QPainter &p, const LogoTile &tile)
 {
-    QLinearGradient fill(tile.fillStart, tile.fillEnd);
-    fill.setColorAt(0, logoFillTop);
-    fill.setColorAt(1, logoFillBottom);
-    p.setBrush(fill);
+    p.setBrush(gradient(tile.fillStart, tile.fillEnd, logoFillTop, logoFillBottom));
     p.setPen(pen(logoOutline, tile.outlineWidth));
     p.drawRoundedRect(tile.box, tile.cornerRadius, tile.cornerRadius);
 

@@ -61,12 +61,9 @@ void paintQuill(QPainter &p)
     nib.lineTo(4.2, -19);
     nib.cubicTo(4, -12, 2, -6, 0, 0);
     nib.cubicTo(-2, -6, -4, -12, -4.2, -19);
-    QLinearGradient nibFill(-4, 0, 4, 0);
-    nibFill.setColorAt(0, QColor(0xff, 0xe0, 0x8a));
-    nibFill.setColorAt(1, QColor(0xc8, 0x8e, 0x22));
-    p.setBrush(nibFill);
-    p.setPen(pen(QColor(0x86, 0x5a, 0x10), 1.1));
-    p.drawPath(nib);
+    drawFilled(p, nib,
+               gradient({-4, 0}, {4, 0}, QColor(0xff, 0xe0, 0x8a), QColor(0xc8, 0x8e, 0x22)),
+               pen(QColor(0x86, 0x5a, 0x10), 1.1));
     p.setPen(pen(QColor(0x86, 0x5a, 0x10), 0.9));
     p.drawLine(QPointF(0, -13), QPointF(0, -3));
 }
@@ -140,19 +137,11 @@ void paintMascot(QPainter &p)
     tail.cubicTo(168, 182, 180, 200, 197, 211);
     tail.cubicTo(176, 212, 150, 204, 130, 180);
     tail.closeSubpath();
-    QLinearGradient tailFill(140, 170, 195, 210);
-    tailFill.setColorAt(0, indigo);
-    tailFill.setColorAt(1, indigoDark);
-    p.setBrush(tailFill);
-    p.setPen(pen(indigoInk, 2.5));
-    p.drawPath(tail);
+    drawFilled(p, tail, gradient({140, 170}, {195, 210}, indigo, indigoDark), pen(indigoInk, 2.5));
 
     // Feet.
     for (const qreal x : {84.0, 134.0}) {
-        QLinearGradient footFill(0, 190, 0, 210);
-        footFill.setColorAt(0, indigo);
-        footFill.setColorAt(1, indigoDark);
-        p.setBrush(footFill);
+        p.setBrush(gradient({0, 190}, {0, 210}, indigo, indigoDark));
         p.setPen(pen(indigoInk, 2.5));
         p.drawEllipse(QPointF(x, 198), 19, 10.5);
     }

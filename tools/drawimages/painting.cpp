@@ -86,3 +86,18 @@ QPen pen(const QColor &color, qreal width)
     p.setCapStyle(Qt::RoundCap);
     return p;
 }
+
+QLinearGradient gradient(QPointF start, QPointF end, const QColor &from, const QColor &to)
+{
+    QLinearGradient g(start, end);
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    return g;
+}
+
+void drawFilled(QPainter &p, const QPainterPath &path, const QBrush &fill, const QPen &outline)
+{
+    p.setBrush(fill);
+    p.setPen(outline);
+    p.drawPath(path);
+}

@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QBrush>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -49,3 +52,9 @@ void beginPainting(QPainter &p, QImage &canvas, int scale);
 
 // A pen with round joins and caps.
 QPen pen(const QColor &color, qreal width);
+
+// A linear gradient from one colour at start to another at end.
+QLinearGradient gradient(QPointF start, QPointF end, const QColor &from, const QColor &to);
+
+// The outline filled with the brush and drawn with the pen.
+void drawFilled(QPainter &p, const QPainterPath &path, const QBrush &fill, const QPen &outline);
