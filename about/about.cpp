@@ -5,7 +5,8 @@
 About::About(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
-    // The form's banner is the one drawn for one device pixel to the logical pixel.
+    // The form sets the banner drawn for one device pixel to the logical pixel; a denser screen
+    // gets the one drawn at twice the size.
     if (devicePixelRatioF() > 1.0)
         ui.quib->setPixmap(imagePixmap(QStringLiteral("quiblogo.png"), devicePixelRatioF()));
 }
