@@ -227,6 +227,28 @@ void ResultsTable::printPaint(std::ostream &out) const
     }
     out << "A paint before any font is chosen (background and mascot): "
         << timeText(medianSeconds(paintWithoutFontName())) << '\n';
+
+    out << "\nSample paint in DejaVu Sans with the program's GD (shaping) beside the system's GD "
+           "(unshaped), medians over "
+        << repetitionsOf(namesOf(shapedScripts, shapedLengths, shapedPaintName))
+        << " repetitions\n";
+    std::snprintf(line, sizeof line, "%-7s %5s %10s %10s %12s %7s %10s   %s\n", "script", "chars",
+                  "paint", "GD+decode", "system GD+d", "p/GD", "GD/system", "target (p/GD)");
+    out << line;
+    for (const ShapedScript script : shapedScripts) {
+        for (const int length : shapedLengths) {
+            const std::string name = shapedPaintName(script, length);
+            const std::optional<double> gdRatio = medianCounter(name, "paint_per_gd");
+            const std::optional<double> gd = medianCounter(name, "gd_s");
+            const std::optional<double> system = medianCounter(name, "systemgd_s");
+            std::snprintf(
+                line, sizeof line, "%-7s %5d %10s %10s %12s %7s %10s   %s\n",
+                shapedScriptName(script), length, timeText(medianCounter(name, "paint_s")).c_str(),
+                timeText(gd).c_str(), timeText(system).c_str(), ratioText(gdRatio).c_str(),
+                ratioText(quotient(gd, system)).c_str(), verdict(gdRatio, paintTarget).c_str());
+            out << line;
+        }
+    }
 }
 
 void ResultsTable::printStartup(std::ostream &out) const

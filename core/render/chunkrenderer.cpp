@@ -7,8 +7,10 @@
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/fontcopycache.h"
+#include "core/render/glyphcheck.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <gd.h>
 
@@ -109,14 +111,19 @@ QStringList ChunkRenderer::chunksOf(const QString &text)
     if (n <= chunkLength)
         return {text};
     QStringList chunks;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype start = 0; start < n;) {
-        qsizetype length = chunkLength;
-        // A boundary between the two halves of a surrogate pair moves one position on.
-        const qsizetype end = start + length;
-        if (end < n && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-            ++length;
-        chunks.append(text.mid(start, length));
-        start += length;
+        qsizetype end = std::min(start + chunkLength, n);
+        // A boundary inside a character as its reader sees it (a letter and its marks, a
+        // consonant and its vowel sign, the two halves of a surrogate pair) moves on to the
+        // character's end.
+        characters.setPosition(end);
+        if (!characters.isAtBoundary()) {
+            const qsizetype next = characters.toNextBoundary();
+            end = next < 0 ? n : next;
+        }
+        chunks.append(text.mid(start, end - start));
+        start = end;
     }
     return chunks;
 }
@@ -165,6 +172,18 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
         return fail(fontError);
     QByteArray text = gdText(chunk);
     const GdFontCacheScope fontCache;
+    // The glyphs GD would fail on, in GD's words: checked before GD measures the text where GD
+    // first loads the glyphs of its layout there (a shaping GD), otherwise once GD has measured
+    // it, which GD then gets as far as drawing each glyph.
+    const auto glyphFailure = [&] {
+        return FontCopyCache::shared().glyphFailure(fontCopy, drawableText(chunk), resolution,
+                                                    pointSize);
+    };
+    if (GlyphCheck::beforeMeasuring) {
+        const QString failure = glyphFailure();
+        if (!failure.isEmpty())
+            return fail(failure);
+    }
 
     int brect[8] = {};
     if (const char *gdError = drawText(nullptr, brect, 0, fontFile, 0, 0, text, resolution))
@@ -179,11 +198,11 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
     if (logicalWidth > maxWidth || logicalHeight > maxHeight ||
         logicalWidth * logicalHeight > maxArea)
         return fail(tr("The sample is too large to draw."));
-    // Checked only once GD has measured the text: GD then gets as far as drawing each glyph.
-    const QString glyphFailure =
-        FontCopyCache::shared().glyphFailure(fontCopy, drawableText(chunk), resolution, pointSize);
-    if (!glyphFailure.isEmpty())
-        return fail(glyphFailure);
+    if (!GlyphCheck::beforeMeasuring) {
+        const QString failure = glyphFailure();
+        if (!failure.isEmpty())
+            return fail(failure);
+    }
     const GdImage image{int(width), int(height)};
     if (!image)
         return fail(tr("The sample is too large to draw."));

@@ -65,8 +65,10 @@ public:
     bool hasError() const { return failed; }
     QString errorString() const { return message; }
 
-    // The pieces that the text is drawn in: at most ten characters each, never splitting a
-    // character outside the Basic Multilingual Plane; an empty text is one empty piece.
+    // The pieces that the text is drawn in: ten UTF-16 units each, and more where the tenth
+    // would end inside a character as its reader sees it (Qt's grapheme clusters: a letter and
+    // its combining marks, a consonant and its vowel sign, a surrogate pair), which then goes
+    // whole into the piece; an empty text is one empty piece.
     static QStringList chunksOf(const QString &text);
 
 private:

@@ -18,6 +18,7 @@ QString missingFontFiles(const QStringList &paths)
         const QString package =
             folder == QLatin1String(QUIBRON_TEST_TRUETYPE_DIR) ? QStringLiteral("fonts-dejavu-core")
             : folder == QLatin1String(QUIBRON_TEST_TYPE1_DIR)  ? QStringLiteral("fonts-urw-base35")
+            : folder == QLatin1String(QUIBRON_TEST_NOTO_DIR)   ? QStringLiteral("fonts-noto-core")
                                                                : QStringLiteral("unknown");
         missing << QStringLiteral("%1 (Debian package %2)").arg(path, package);
     }
