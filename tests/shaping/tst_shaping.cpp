@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -93,11 +94,10 @@ private:
 void TestShaping::initTestCase()
 {
     QUIBRON_REQUIRE_FONT_FILES({dejaVuSans, notoDevanagari, notoThai});
-    QString error;
-    hbView = findTool(QStringLiteral("hb-view"), QStringLiteral("libharfbuzz-bin"), &error);
-    QVERIFY2(!hbView.isEmpty(), qPrintable(error));
-    hbShape = findTool(QStringLiteral("hb-shape"), QStringLiteral("libharfbuzz-bin"), &error);
-    QVERIFY2(!hbShape.isEmpty(), qPrintable(error));
+    hbView = QStandardPaths::findExecutable(QStringLiteral("hb-view"));
+    QVERIFY2(!hbView.isEmpty(), "hb-view is not installed (Debian package libharfbuzz-bin)");
+    hbShape = QStandardPaths::findExecutable(QStringLiteral("hb-shape"));
+    QVERIFY2(!hbShape.isEmpty(), "hb-shape is not installed (Debian package libharfbuzz-bin)");
     QVERIFY(scratch.isValid());
 }
 
