@@ -3,8 +3,45 @@
 #include "core/files/regularfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
+
+namespace {
+
+// A function, not a constant: the trace asks before main, while constants of this unit may not
+// be made yet.
+QString neither()
+{
+    return QStringLiteral(": the settings are neither read nor written, the defaults apply");
+}
+
+// The lock file that was found held last, as it was then.
+struct HeldLock
+{
+    QString file;
+    QByteArray content;
+    QDateTime modified;
+};
+
+HeldLock &lastHeldLock()
+{
+    static HeldLock held;
+    return held;
+}
+
+HeldLock lockAsItIs(const QString &lockFile)
+{
+    QFile file(lockFile);
+    HeldLock now{lockFile, QByteArray(), QFileInfo(lockFile).lastModified()};
+    // A lock file holds three short lines; more is not a lock file of Qt's.
+    if (file.open(QIODevice::ReadOnly))
+        now.content = file.read(4096);
+    return now;
+}
+
+} // namespace
 
 QStringList SettingsStore::files()
 {
@@ -50,8 +87,6 @@ QStringList SettingsStore::files()
 QString SettingsStore::refusal()
 {
     const QStringList names = files();
-    const QString neither =
-        QStringLiteral(": the settings are neither read nor written, the defaults apply");
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
         const QFileInfo info(name);
@@ -59,7 +94,7 @@ QString SettingsStore::refusal()
             // QSettings creates its lock file anew, and waits for good while anything holds the
             // name: a pipe, a folder, or a link of any kind, even one that leads nowhere.
             if (info.isSymLink() || (info.exists() && !info.isFile()))
-                return name + QStringLiteral(" is not a regular file") + neither;
+                return name + QStringLiteral(" is not a regular file") + neither();
             continue;
         }
         // A store is followed through a link: a link to a regular file is fine, a link to a
@@ -67,11 +102,40 @@ QString SettingsStore::refusal()
         if (!info.exists())
             continue;
         if (!info.isFile())
-            return name + QStringLiteral(" is not a regular file") + neither;
+            return name + QStringLiteral(" is not a regular file") + neither();
         if (info.size() > maxSize)
-            return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither;
+            return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither();
     }
-    return QString();
+    return names.isEmpty() ? QString() : heldLockRefusal(names.last());
+}
+
+QString SettingsStore::heldLockRefusal(const QString &lockFile)
+{
+    HeldLock &last = lastHeldLock();
+    const HeldLock now = lockAsItIs(lockFile);
+    if (now.content.isEmpty() && !now.modified.isValid())
+        return QString();
+    QLockFile lock(lockFile);
+    // Found held before and unchanged since: not waited for again.
+    const bool knownHeld =
+        last.file == now.file && last.content == now.content && last.modified == now.modified;
+    if (!knownHeld && lock.tryLock(lockWaitMs)) {
+        // Only looked at: QSettings takes it itself when it saves.
+        lock.unlock();
+        last = HeldLock();
+        return QString();
+    }
+    if (!knownHeld && lock.error() != QLockFile::LockFailedError)
+        return QString();
+    last = lockAsItIs(lockFile);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QString holder = QStringLiteral("another process");
+    if (lock.getLockInfo(&pid, &host, &application) && pid > 0)
+        holder = QStringLiteral("process %1 (%2 on %3)").arg(pid).arg(application, host);
+    return lockFile + QStringLiteral(" is held by ") + holder +
+           QStringLiteral(" for longer than %1 ms").arg(lockWaitMs) + neither();
 }
 
 QString SettingsStore::serialisedValueFile()

@@ -20,6 +20,12 @@ public:
     // store whole, and again for every QSettings made.
     static constexpr qint64 maxSize = qint64(1) << 20;
 
+    // The longest that a store's lock may stay held by another process before the store is
+    // refused: QSettings waits for it for good before it saves, and a lock that names a live
+    // process (another program's, or one whose number came back to some other program) is
+    // never taken for stale. A save holds the lock for a few milliseconds.
+    static constexpr int lockWaitMs = 250;
+
     // The files that a default-constructed QSettings would read now, with the organization and
     // application names the application holds at this moment, most specific first, followed by
     // the lock file it takes to save. Empty where the store is not made of files.
@@ -27,8 +33,15 @@ public:
     // Why a default-constructed QSettings must not be made now, as a trace text that names the
     // file; empty when it may. A store file that exists must be a regular file (or a link to
     // one) of at most maxSize bytes; the lock file, when it exists, a regular file itself, not
-    // a link of any kind.
+    // a link of any kind, and one that its process lets go of within lockWaitMs. A lock found
+    // held is waited for once: while it stays as it was (the same content and time), later
+    // calls refuse at once.
     static QString refusal();
+    // Why the store of that lock file must not be used now: its process holds the lock longer
+    // than lockWaitMs; empty when the lock is free, or cannot be taken for another reason (a
+    // folder that does not exist yet, no permission), which QSettings meets the same way without
+    // waiting.
+    static QString heldLockRefusal(const QString &lockFile);
 
     // The first of files() that holds a value in Qt's serialised form, "@Variant(...)", which
     // this program never writes; empty when none does. Qt rebuilds such a value as whatever type

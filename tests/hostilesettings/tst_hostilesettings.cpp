@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSize>
+#include <QSysInfo>
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,8 @@ private slots:
     void storeFilesAreTheOnesQtReads();
     void storesThatAreNotRegularFiles_data();
     void storesThatAreNotRegularFiles();
+    void lockHeldByALiveProcess_data();
+    void lockHeldByALiveProcess();
 };
 
 void TestHostileSettings::initTestCase()
@@ -554,6 +558,92 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     QCOMPARE(left, store.startsWith(QLatin1String("Quibron/")) ? QStringList{entry.fileName()}
                                                                : QStringList());
+}
+
+void TestHostileSettings::lockHeldByALiveProcess_data()
+{
+    // The lock file's name under the configuration folder.
+    QTest::addColumn<QString>("lock");
+    // The trace labels that say the store is left alone.
+    QTest::addColumn<QStringList>("refusals");
+
+    QTest::newRow("window store") << QStringLiteral("Quibron/Quibron.conf.lock")
+                                  << QStringList{QStringLiteral("settingsStore,readSettings"),
+                                                 QStringLiteral("settingsStore,fill"),
+                                                 QStringLiteral("settingsStore,fill"),
+                                                 QStringLiteral("settingsStore,writeSettings")};
+    QTest::newRow("trace store") << QStringLiteral("Unknown Organization.conf.lock")
+                                 << QStringList{QStringLiteral("settingsStore,Trace")};
+}
+
+// A lock file that names a live process by its own name, as a program that saves its settings
+// leaves one while it saves: QSettings would wait for it for good. The start waits a moment and
+// then runs on the defaults, writes nothing, leaves the lock as it is, and the log says which
+// process holds it. (A lock older than Qt's 30 seconds, or naming a process of another name, is
+// taken for stale by Qt itself and removed.)
+void TestHostileSettings::lockHeldByALiveProcess()
+{
+    QFETCH(QString, lock);
+    QFETCH(QStringList, refusals);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir root(home.path());
+    QVERIFY(prepareHome(root));
+    const QString work = root.filePath(QStringLiteral("work"));
+    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    const QByteArray stored("[General]\nsampleText=Stored\n");
+    QVERIFY(writeFile(windowStore, stored));
+
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+    const auto stopHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    const QString path = root.filePath(QStringLiteral("config/") + lock);
+    const QByteArray content = QByteArray::number(holder.processId()) + "\nsleep\n" +
+                               QSysInfo::machineHostName().toUtf8() + '\n';
+    QVERIFY(writeFile(path, content));
+
+    // Far beyond any start: a probe still running then waits for the lock.
+    constexpr int blockedAfterMs = 60000;
+    QString output;
+    runProbe(root, blockedAfterMs, output);
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList saidWhy;
+    const QStringList logLines =
+        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : logLines) {
+        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
+        if (start >= 0)
+            saidWhy << line.mid(start + 2);
+    }
+    QStringList expected;
+    for (const QString &label : refusals)
+        expected << label + QStringLiteral(": ") + path +
+                        QStringLiteral(" is held by process %1 (sleep on %2) for longer than %3 ms")
+                            .arg(holder.processId())
+                            .arg(QSysInfo::machineHostName())
+                            .arg(SettingsStore::lockWaitMs) +
+                        QStringLiteral(": the settings are neither read nor written, the "
+                                       "defaults apply");
+    QCOMPARE(saidWhy, expected);
+    QCOMPARE(readFile(path), content);
+    if (lock.startsWith(QLatin1String("Quibron/"))) {
+        // The defaults, and the store as it was.
+        QVERIFY2(output.contains(QLatin1String("sample text length: 0\n")), qPrintable(output));
+        QCOMPARE(readFile(windowStore), stored);
+    } else {
+        // The window's own store works as ever.
+        QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
+        QCOMPARE(QSettings(windowStore, QSettings::IniFormat).value("pos").typeId(),
+                 QMetaType::QPoint);
+    }
 }
 
 QUIBRON_TEST_MAIN(TestHostileSettings)
