@@ -34,6 +34,19 @@ bool RegularFile::isPortableBuild()
     return true;
 }
 
+RegularFile::Identity RegularFile::identityAt(const QString &path)
+{
+    const QFileInfo info(path);
+    Identity identity;
+    identity.path = info.canonicalFilePath();
+    if (identity.path.isEmpty())
+        return identity;
+    identity.size = info.size();
+    identity.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    identity.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return identity;
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QFileInfo info(path);

@@ -51,6 +51,14 @@ bool RegularFile::isPortableBuild()
     return false;
 }
 
+RegularFile::Identity RegularFile::identityAt(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Identity();
+    return identityOf(info);
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QByteArray name = QFile::encodeName(path);
