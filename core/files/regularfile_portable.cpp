@@ -128,6 +128,21 @@ bool RegularFile::moveTo(const QString &destination, QString *reason)
         *reason = QCoreApplication::translate("RegularFile", "File exists");
         return false;
     }
+    // Qt renames a file by its name alone, and has no inode to tell files apart by: the closest
+    // it comes is the size and the time of the open file, as its handle tells them, set against
+    // those of the file under its name just before the move. A file
+    // that another program put under the name with the same size and time is not told apart.
+    const auto sameAsOpen = [this](const QString &name) {
+        const QFileInfo named(name);
+        return named.isFile() && !named.isSymLink() && named.size() == openFile->size() &&
+               named.lastModified() == openFile->fileTime(QFileDevice::FileModificationTime);
+    };
+    openFile->flush();
+    if (!sameAsOpen(filePath)) {
+        *reason = QCoreApplication::translate("RegularFile",
+                                              "another program put a file under that name");
+        return false;
+    }
     // It closes the file first.
     if (!openFile->rename(destination)) {
         *reason = openFile->errorString();

@@ -3,6 +3,7 @@
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
+#include "core/files/regularfile.h"
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "tests/support/listrows.h"
@@ -192,6 +193,7 @@ private slots:
 
     void faultEndsInMessageAndChangesNothing_data();
     void faultEndsInMessageAndChangesNothing();
+    void copySwappedUnderItsNameInstallsItsOwnBytes();
 
 private:
     Watchdog watchdog;
@@ -420,6 +422,69 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
                      .hasMatch(),
                  qPrintable(message));
     qInfo("%s", qPrintable(message));
+}
+
+// Another program that can write in the font folder renames the copy away while it is made, and
+// puts a file of its own under the copy's name. The install used to give the destination's name
+// to whatever the copy's name held, and report success with the other program's bytes: now the
+// destination is the copy itself, whole, and the other program's file is left where it put it.
+// The build with Qt alone can only look at the name: it refuses the install instead.
+void TestInstallFaults::copySwappedUnderItsNameInstallsItsOwnBytes()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString fonts = data + QStringLiteral("/fonts");
+    const QString source = root.filePath(QStringLiteral("source"));
+    QVERIFY(QDir().mkpath(fonts) && QDir().mkpath(source));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString name = QStringLiteral("b.ttf");
+    const QString sourceFile = source + QLatin1Char('/') + name;
+    const QString installedFile = fonts + QLatin1Char('/') + name;
+    QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    font.append(QByteArray(largeSource - font.size(), '\0'));
+    QVERIFY(writeFile(sourceFile, font));
+
+    QSettings().setValue(QStringLiteral("lastFolder"), source);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Ui_MainWindow &ui = *window.getUi();
+    QVERIFY(selectFile(ui.customListWidget, name));
+
+    const QByteArray othersFile("another program's own file");
+    const QString movedAway = root.filePath(QStringLiteral("moved-away"));
+    const auto newEntries = [fonts] {
+        return QDir(fonts).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    QString copyName;
+    {
+        OtherProgram other(newEntryIn(fonts), [&] {
+            const QStringList entries = newEntries();
+            if (entries.isEmpty())
+                return false;
+            copyName = fonts + QLatin1Char('/') + entries.first();
+            return std::rename(QFile::encodeName(copyName).constData(),
+                               QFile::encodeName(movedAway).constData()) == 0 &&
+                   writeFile(copyName, othersFile);
+        });
+        window.installFont();
+        other.finish();
+        if (!other.hasActed())
+            QSKIP("The copy ended before the other program got in");
+    }
+    // The other program's file stays under the name it gave it.
+    QCOMPARE(readFile(copyName), othersFile);
+    const auto *dialog = window.findChild<QErrorMessage *>();
+    if (RegularFile::isPortableBuild()) {
+        QVERIFY(!QFileInfo::exists(installedFile));
+        QVERIFY(dialog && dialog->isVisible());
+        return;
+    }
+    QVERIFY2(!dialog || !dialog->isVisible(),
+             qPrintable(dialog->findChild<QTextEdit *>()->toPlainText()));
+    QVERIFY(readFile(installedFile) == font);
+    QVERIFY(fileNamesOf(ui.listWidget).contains(name));
 }
 
 QUIBRON_TEST_MAIN(TestInstallFaults)
