@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -136,6 +139,51 @@ QString SettingsStore::heldLockRefusal(const QString &lockFile)
         holder = QStringLiteral("process %1 (%2 on %3)").arg(pid).arg(application, host);
     return lockFile + QStringLiteral(" is held by ") + holder +
            QStringLiteral(" for longer than %1 ms").arg(lockWaitMs) + neither();
+}
+
+QString SettingsStore::writeRefusal(const QVariantMap &values)
+{
+    const QStringList names = files();
+    if (names.isEmpty())
+        return QString();
+    const QString &store = names.first();
+    const QFileInfo info(store);
+    // Qt writes a text's character as at most six (\xhhhh), and a point, a size or a group's
+    // header in a few dozen.
+    qint64 longest = info.exists() ? info.size() : 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        longest += it.key().size() + 64;
+        if (it.value().typeId() == QMetaType::QString)
+            longest += 6 * it.value().toString().size();
+    }
+    if (longest <= maxSize)
+        return QString();
+    qint64 written = -1;
+    QString folder = RegularFile::temporaryFolder();
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QTemporaryDir scratch(folder + QStringLiteral("/quibron-settings-XXXXXX"));
+    if (scratch.isValid()) {
+        const QString copy = scratch.filePath(QStringLiteral("store.conf"));
+        RegularFile source(store, RegularFile::Mode::Read);
+        RegularFile target(copy, RegularFile::Mode::CreateNew);
+        if (source && target) {
+            const QByteArray bytes = source.file().read(maxSize + 1);
+            if (target.write(bytes.constData(), bytes.size())) {
+                target.file().close();
+                QSettings settings(copy, QSettings::IniFormat);
+                for (auto it = values.cbegin(); it != values.cend(); ++it)
+                    settings.setValue(it.key(), it.value());
+                settings.sync();
+                if (settings.status() == QSettings::NoError)
+                    written = QFileInfo(copy).size();
+            }
+        }
+    }
+    if (written >= 0 && written <= maxSize)
+        return QString();
+    return store + QStringLiteral(" would grow larger than %1 bytes: the settings are not written")
+                       .arg(maxSize);
 }
 
 QString SettingsStore::serialisedValueFile()

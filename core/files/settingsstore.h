@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // The files behind a default-constructed QSettings, looked at before one is made. QSettings
 // opens its files for reading when it is constructed and takes a lock file when it saves: a pipe
@@ -42,6 +43,13 @@ public:
     // folder that does not exist yet, no permission), which QSettings meets the same way without
     // waiting.
     static QString heldLockRefusal(const QString &lockFile);
+
+    // Why these values must not be written into the store now: the store that QSettings writes
+    // (the first of files()) would then be larger than maxSize, and from the next read on
+    // refused, so that nothing would be read or saved any more. Empty when they may. A write
+    // that plainly fits (the store's size and each value at its longest as Qt writes it) is let
+    // through at once; near the bound it is made on a copy of the store first, and measured.
+    static QString writeRefusal(const QVariantMap &values);
 
     // The first of files() that holds a value in Qt's serialised form, "@Variant(...)", which
     // this program never writes; empty when none does. Qt rebuilds such a value as whatever type

@@ -146,6 +146,7 @@ private slots:
     void storeFilesAreTheOnesQtReads();
     void storesThatAreNotRegularFiles_data();
     void storesThatAreNotRegularFiles();
+    void storeAtTheBoundIsNeverGrownPastIt();
     void lockHeldByALiveProcess_data();
     void lockHeldByALiveProcess();
 };
@@ -558,6 +559,47 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     QCOMPARE(left, store.startsWith(QLatin1String("Quibron/")) ? QStringList{entry.fileName()}
                                                                : QStringList());
+}
+
+// A store of exactly the size that is read: the start reads it, and every write of the window
+// (the folder of each list filled, the window's settings when it closes) would grow it past that
+// size, after which it would be refused at every start and nothing saved any more. Each write is
+// refused instead, with the reason in the log, and the store is left exactly as it was.
+void TestHostileSettings::storeAtTheBoundIsNeverGrownPastIt()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir root(home.path());
+    QVERIFY(prepareHome(root));
+    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    QByteArray stored("[General]\nsampleText=Stored\npadding=");
+    stored += QByteArray(int(SettingsStore::maxSize) - stored.size() - 1, 'x') + '\n';
+    QCOMPARE(stored.size(), SettingsStore::maxSize);
+    QVERIFY(writeFile(windowStore, stored));
+
+    QString output;
+    runProbe(root, probeAllowanceMs, output);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
+    QVERIFY(readFile(windowStore) == stored);
+    QStringList saidWhy;
+    const QStringList logLines =
+        QString::fromUtf8(readFile(root.filePath(QStringLiteral("work/trace.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : logLines) {
+        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
+        if (start >= 0)
+            saidWhy << line.mid(start + 2);
+    }
+    const QString reason =
+        QStringLiteral(": %1 would grow larger than %2 bytes: the settings are not written")
+            .arg(windowStore)
+            .arg(SettingsStore::maxSize);
+    QCOMPARE(saidWhy, QStringList({QStringLiteral("settingsStore,fill") + reason,
+                                   QStringLiteral("settingsStore,fill") + reason,
+                                   QStringLiteral("settingsStore,writeSettings") + reason}));
 }
 
 void TestHostileSettings::lockHeldByALiveProcess_data()
