@@ -17,7 +17,8 @@ bool traced(const QString &operation, const QString &refusal)
 
 bool SettingsStoreGuard::usable(const QString &operation)
 {
-    return traced(operation, SettingsStore::refusal());
+    return traced(operation, SettingsStore::refusal()) &&
+           traced(operation, SettingsStore::heldLockRefusal());
 }
 
 bool SettingsStoreGuard::writable(const QString &operation, const QVariantMap &values)

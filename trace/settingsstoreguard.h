@@ -4,7 +4,8 @@
 #include <QVariantMap>
 
 // The check that comes before every default-constructed QSettings outside the trace itself:
-// the store's files are looked at (SettingsStore), and a refusal is traced.
+// the store's files are looked at (SettingsStore), and its lock, which QSettings waits for
+// before it saves, and a refusal is traced.
 class SettingsStoreGuard
 {
 public:

@@ -109,11 +109,15 @@ QString SettingsStore::refusal()
         if (info.size() > maxSize)
             return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither();
     }
-    return names.isEmpty() ? QString() : heldLockRefusal(names.last());
+    return QString();
 }
 
-QString SettingsStore::heldLockRefusal(const QString &lockFile)
+QString SettingsStore::heldLockRefusal()
 {
+    const QStringList names = files();
+    if (names.isEmpty())
+        return QString();
+    const QString &lockFile = names.last();
     HeldLock &last = lastHeldLock();
     const HeldLock now = lockAsItIs(lockFile);
     if (now.content.isEmpty() && !now.modified.isValid())

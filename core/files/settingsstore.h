@@ -21,10 +21,10 @@ public:
     // store whole, and again for every QSettings made.
     static constexpr qint64 maxSize = qint64(1) << 20;
 
-    // The longest that a store's lock may stay held by another process before the store is
-    // refused: QSettings waits for it for good before it saves, and a lock that names a live
-    // process (another program's, or one whose number came back to some other program) is
-    // never taken for stale. A save holds the lock for a few milliseconds.
+    // The longest that the store's lock may stay held by another process before a store that
+    // is to be written is refused: QSettings waits for it before it saves, for as long as the
+    // lock names a live process of the same name and is younger than Qt's 30 seconds, and for
+    // good while that process keeps it fresh. A save holds the lock for a few milliseconds.
     static constexpr int lockWaitMs = 250;
 
     // The files that a default-constructed QSettings would read now, with the organization and
@@ -34,15 +34,15 @@ public:
     // Why a default-constructed QSettings must not be made now, as a trace text that names the
     // file; empty when it may. A store file that exists must be a regular file (or a link to
     // one) of at most maxSize bytes; the lock file, when it exists, a regular file itself, not
-    // a link of any kind, and one that its process lets go of within lockWaitMs. A lock found
-    // held is waited for once: while it stays as it was (the same content and time), later
-    // calls refuse at once.
+    // a link of any kind.
     static QString refusal();
-    // Why the store of that lock file must not be used now: its process holds the lock longer
-    // than lockWaitMs; empty when the lock is free, or cannot be taken for another reason (a
-    // folder that does not exist yet, no permission), which QSettings meets the same way without
-    // waiting.
-    static QString heldLockRefusal(const QString &lockFile);
+    // Why a store that is written must not be used now: the lock file that QSettings takes to
+    // save is held by another process for longer than lockWaitMs; empty when the lock is free,
+    // or cannot be taken for another reason (a folder that does not exist yet, no permission),
+    // which QSettings meets the same way without waiting. A lock found held is waited for once:
+    // while it stays as it was (the same content and time), later calls refuse at once. A store
+    // that is only read (the trace's) needs no such look: QSettings takes no lock to read.
+    static QString heldLockRefusal();
 
     // Why these values must not be written into the store now: the store that QSettings writes
     // (the first of files()) would then be larger than maxSize, and from the next read on

@@ -609,13 +609,12 @@ void TestHostileSettings::lockHeldByALiveProcess_data()
     // The trace labels that say the store is left alone.
     QTest::addColumn<QStringList>("refusals");
 
+    // The trace's store is only read, and QSettings takes no lock to read: it needs no row.
     QTest::newRow("window store") << QStringLiteral("Quibron/Quibron.conf.lock")
                                   << QStringList{QStringLiteral("settingsStore,readSettings"),
                                                  QStringLiteral("settingsStore,fill"),
                                                  QStringLiteral("settingsStore,fill"),
                                                  QStringLiteral("settingsStore,writeSettings")};
-    QTest::newRow("trace store") << QStringLiteral("Unknown Organization.conf.lock")
-                                 << QStringList{QStringLiteral("settingsStore,Trace")};
 }
 
 // A lock file that names a live process by its own name, as a program that saves its settings
