@@ -130,8 +130,8 @@ bool RegularFile::moveTo(const QString &destination, QString *reason)
     }
     // Qt renames a file by its name alone, and has no inode to tell files apart by: the closest
     // it comes is the size and the time of the open file, as its handle tells them, set against
-    // those of the file under its name just before the move. A file
-    // that another program put under the name with the same size and time is not told apart.
+    // those of the file under its name just before the move. A file that another program put
+    // under the name with the same size and time is not told apart.
     const auto sameAsOpen = [this](const QString &name) {
         const QFileInfo named(name);
         return named.isFile() && !named.isSymLink() && named.size() == openFile->size() &&

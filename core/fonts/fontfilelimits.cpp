@@ -48,7 +48,8 @@ FontFileLimits::Verdict FontFileLimits::verdict(const QByteArray &firstBytes, qi
 FontFileLimits::Verdict FontFileLimits::verdict(RegularFile &file, const QByteArray &firstBytes)
 {
     const Verdict byStart = verdict(firstBytes, file.size());
-    if (byStart == Verdict::Accepted && isSfnt(firstBytes) && faceTableBytes(file) > maxFaceRead)
+    if (byStart == Verdict::Accepted && isSfnt(firstBytes) &&
+        faceTableBytes(file, firstBytes) > maxFaceRead)
         return Verdict::OversizedTables;
     return byStart;
 }
@@ -62,16 +63,19 @@ FontFileLimits::Verdict FontFileLimits::verdict(RegularFile &file)
 
 namespace {
 
-// The bytes of a file at an offset, exactly that many or none.
-QByteArray bytesAt(RegularFile &file, qint64 offset, qint64 length)
+// The bytes of a file at an offset, exactly that many or none: from its first bytes where they
+// hold them, read otherwise.
+QByteArray bytesAt(RegularFile &file, const QByteArray &firstBytes, qint64 offset, qint64 length)
 {
+    if (offset + length <= firstBytes.size())
+        return firstBytes.mid(offset, length);
     QByteArray bytes(length, Qt::Uninitialized);
     return file.readAt(offset, bytes.data(), length) == length ? bytes : QByteArray();
 }
 
 } // namespace
 
-qint64 FontFileLimits::faceTableBytes(RegularFile &file)
+qint64 FontFileLimits::faceTableBytes(RegularFile &file, const QByteArray &firstBytes)
 {
     // The tables that FreeType loads whole (or converts into arrays) while it opens a face, with
     // those it reads lazily but from a size the directory gives (metrics, glyph names).
@@ -79,18 +83,18 @@ qint64 FontFileLimits::faceTableBytes(RegularFile &file)
         "cmap", "cvt ", "fpgm", "prep", "loca", "hmtx", "vmtx", "kern", "hdmx", "name", "post",
         "gasp", "EBLC", "CBLC", "bloc", "EBSC", "COLR", "CPAL", "SVG ", "fvar", "avar", "cvar",
         "MVAR", "HVAR", "VVAR", "head", "hhea", "vhea", "maxp", "OS/2", "PCLT"};
-    const QByteArray header = bytesAt(file, 0, 16);
+    const QByteArray header = bytesAt(file, firstBytes, 0, 16);
     if (header.size() < 16)
         return 0;
     const auto *bytes = reinterpret_cast<const uchar *>(header.constData());
     // A collection names where each font's directory starts; face 0 is the first.
     const qint64 directory = header.startsWith("ttcf") ? qFromBigEndian<quint32>(bytes + 12) : 0;
-    const QByteArray offsetTable = bytesAt(file, directory, 12);
+    const QByteArray offsetTable = bytesAt(file, firstBytes, directory, 12);
     if (offsetTable.size() < 12)
         return 0;
     const int tables =
         qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(offsetTable.constData()) + 4);
-    const QByteArray records = bytesAt(file, directory + 12, qint64(tables) * 16);
+    const QByteArray records = bytesAt(file, firstBytes, directory + 12, qint64(tables) * 16);
     qint64 total = 0;
     for (qsizetype at = 0; at + 16 <= records.size(); at += 16) {
         const QByteArray tag = records.mid(at, 4);

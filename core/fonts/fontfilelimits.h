@@ -43,12 +43,15 @@ public:
     // for every size GD makes on the face). Of the 711 font files of 59 Debian font packages,
     // the one that needs the most reads 413 KB to open its face (a 22 MB Japanese font), and
     // the largest such tables of the fonts Debian installs in /usr/share/fonts add up to
-    // 790 KB (Noto Sans SignWriting, mostly its glyph names); at the bound a face opens in
-    // 35 ms and 60 MB.
+    // 790 KB (Noto Sans SignWriting, mostly its glyph names); a font just within the bound
+    // draws four chunks in 0.22 s and 93 MB.
     static constexpr qint64 maxFaceRead = qint64(4) * 1024 * 1024;
 
     // How many of a file's first bytes verdict() needs to tell.
     static constexpr int signatureLength = 14;
+    // How many a caller that has them at hand gives verdict(file, firstBytes), so that the table
+    // directory of most fonts is not read from the file again.
+    static constexpr int leadingLength = 4096;
 
     // True when the first bytes start a Type 1 font: the text form (PFA) or the segmented
     // binary form (PFB).
@@ -69,8 +72,9 @@ public:
     // What a file with these first bytes and this size is, whatever its name says. A PFB whose
     // first segment is overlong is of no format that FreeType reads.
     static Verdict verdict(const QByteArray &firstBytes, qint64 size);
-    // The same for an open file that starts with these bytes, with the sizes of its tables as
-    // its table directory declares them (OversizedTables).
+    // The same for an open file that starts with these bytes (at least signatureLength of them
+    // where the file has them), with the sizes of its tables as its table directory declares
+    // them (OversizedTables).
     static Verdict verdict(RegularFile &file, const QByteArray &firstBytes);
     // The same for an open file, whose first bytes are read for it.
     static Verdict verdict(RegularFile &file);
@@ -81,6 +85,6 @@ public:
     // locations and metrics, kerning, names, bitmap and colour indexes, the variation axes.
     // The outlines, bitmaps and layout tables, which FreeType reads a glyph at a time or not at
     // all, are not counted. 0 where the file holds no directory that can be read: FreeType then
-    // finds the file damaged itself.
-    static qint64 faceTableBytes(RegularFile &file);
+    // finds the file damaged itself. What firstBytes holds of the file's start is not read again.
+    static qint64 faceTableBytes(RegularFile &file, const QByteArray &firstBytes = QByteArray());
 };
