@@ -1,5 +1,6 @@
 #include "core/application/applicationidentity.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/installfixture.h"
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
@@ -431,36 +432,25 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
 // The build with Qt alone can only look at the name: it refuses the install instead.
 void TestInstallFaults::copySwappedUnderItsNameInstallsItsOwnBytes()
 {
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QString data = root.filePath(QStringLiteral("data"));
-    const QString fonts = data + QStringLiteral("/fonts");
-    const QString source = root.filePath(QStringLiteral("source"));
-    QVERIFY(QDir().mkpath(fonts) && QDir().mkpath(source));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    InstallFixture fixture(InstallFixture::UserFonts);
+    QVERIFY(fixture.isValid());
     const QString name = QStringLiteral("b.ttf");
-    const QString sourceFile = source + QLatin1Char('/') + name;
-    const QString installedFile = fonts + QLatin1Char('/') + name;
+    const QString fonts = fixture.fonts();
     QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     font.append(QByteArray(largeSource - font.size(), '\0'));
-    QVERIFY(writeFile(sourceFile, font));
-
-    QSettings().setValue(QStringLiteral("lastFolder"), source);
-    MainWindow window;
+    QVERIFY(writeFile(fixture.sourceFont(name), font));
+    MainWindow &window = fixture.open(fixture.source());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Ui_MainWindow &ui = *window.getUi();
-    QVERIFY(selectFile(ui.customListWidget, name));
+    QVERIFY(selectFile(fixture.ui().customListWidget, name));
 
     const QByteArray othersFile("another program's own file");
-    const QString movedAway = root.filePath(QStringLiteral("moved-away"));
-    const auto newEntries = [fonts] {
-        return QDir(fonts).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    };
+    const QString movedAway = fixture.rootPath() + QStringLiteral("/moved-away");
     QString copyName;
     {
         OtherProgram other(newEntryIn(fonts), [&] {
-            const QStringList entries = newEntries();
+            const QStringList entries =
+                QDir(fonts).entryList(QDir::Files | QDir::Hidden | QDir::System);
             if (entries.isEmpty())
                 return false;
             copyName = fonts + QLatin1Char('/') + entries.first();
@@ -475,16 +465,14 @@ void TestInstallFaults::copySwappedUnderItsNameInstallsItsOwnBytes()
     }
     // The other program's file stays under the name it gave it.
     QCOMPARE(readFile(copyName), othersFile);
-    const auto *dialog = window.findChild<QErrorMessage *>();
     if (RegularFile::isPortableBuild()) {
-        QVERIFY(!QFileInfo::exists(installedFile));
-        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!QFileInfo::exists(fixture.font(name)));
+        QVERIFY(!fixture.shownMessage().isEmpty());
         return;
     }
-    QVERIFY2(!dialog || !dialog->isVisible(),
-             qPrintable(dialog->findChild<QTextEdit *>()->toPlainText()));
-    QVERIFY(readFile(installedFile) == font);
-    QVERIFY(fileNamesOf(ui.listWidget).contains(name));
+    QVERIFY2(fixture.shownMessage().isEmpty(), qPrintable(fixture.shownMessage()));
+    QVERIFY(readFile(fixture.font(name)) == font);
+    QVERIFY(fileNamesOf(fixture.ui().listWidget).contains(name));
 }
 
 QUIBRON_TEST_MAIN(TestInstallFaults)

@@ -132,6 +132,21 @@ void runProbe(const QDir &root, int allowanceMs, QString &output)
     QVERIFY2(output.contains(QLatin1String("first paint: ")), qPrintable(output));
 }
 
+// The settings store's lines of the trace log in the working folder, label first.
+QStringList settingsStoreLines(const QString &work)
+{
+    const QStringList logLines =
+        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList said;
+    for (const QString &line : logLines) {
+        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
+        if (start >= 0)
+            said << line.mid(start + 2);
+    }
+    return said;
+}
+
 } // namespace
 
 class TestHostileSettings : public QObject
@@ -514,15 +529,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     if (form == QLatin1String("link to a file") && !refusals.isEmpty())
         QCOMPARE(readFile(target), targetText);
 
-    const QStringList logLines =
-        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList saidWhy;
-    for (const QString &line : logLines) {
-        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
-        if (start >= 0)
-            saidWhy << line.mid(start + 2);
-    }
+    const QStringList saidWhy = settingsStoreLines(work);
     const QString reason =
         form == QLatin1String("oversized")
             ? QStringLiteral(" is larger than %1 bytes").arg(SettingsStore::maxSize)
@@ -584,15 +591,7 @@ void TestHostileSettings::storeAtTheBoundIsNeverGrownPastIt()
 
     QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
     QVERIFY(readFile(windowStore) == stored);
-    QStringList saidWhy;
-    const QStringList logLines =
-        QString::fromUtf8(readFile(root.filePath(QStringLiteral("work/trace.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : logLines) {
-        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
-        if (start >= 0)
-            saidWhy << line.mid(start + 2);
-    }
+    const QStringList saidWhy = settingsStoreLines(root.filePath(QStringLiteral("work")));
     const QString reason =
         QStringLiteral(": %1 would grow larger than %2 bytes: the settings are not written")
             .arg(windowStore)
@@ -655,15 +654,7 @@ void TestHostileSettings::lockHeldByALiveProcess()
     if (QTest::currentTestFailed())
         return;
 
-    QStringList saidWhy;
-    const QStringList logLines =
-        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : logLines) {
-        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
-        if (start >= 0)
-            saidWhy << line.mid(start + 2);
-    }
+    const QStringList saidWhy = settingsStoreLines(work);
     QStringList expected;
     for (const QString &label : refusals)
         expected << label + QStringLiteral(": ") + path +
