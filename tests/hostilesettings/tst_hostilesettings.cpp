@@ -617,7 +617,8 @@ void TestHostileSettings::lockHeldByALiveProcess_data()
 }
 
 // A lock file that names a live process by its own name, as a program that saves its settings
-// leaves one while it saves: QSettings would wait for it for good. The start waits a moment and
+// leaves one while it saves: QSettings waits for it until it is 30 seconds old, and for good while
+// its program keeps it fresh (32 s for this start before the mend). The start waits a moment and
 // then runs on the defaults, writes nothing, leaves the lock as it is, and the log says which
 // process holds it. (A lock older than Qt's 30 seconds, or naming a process of another name, is
 // taken for stale by Qt itself and removed.)
