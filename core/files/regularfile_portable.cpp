@@ -106,10 +106,20 @@ bool RegularFile::write(const char *data, qint64 length)
 bool RegularFile::isAt(const QString &name) const
 {
     // Qt alone cannot tell two files under one name apart. Windows keeps an open file's name
-    // from being removed or replaced, so there the name is this file while it is open.
+    // from being removed or replaced, so there the name is this file while it is open. Elsewhere
+    // the closest Qt comes is the size and the modification time of the open file, as its handle
+    // tells them, against those of the file under the name: a file that another program put
+    // there with the same size and time is not told apart.
+    if (isOpen() && openFile->isOpen())
+        openFile->flush();
     const QFileInfo info(name);
-    return isOpen() && info.isFile() && !info.isSymLink() &&
-           info.absoluteFilePath() == QFileInfo(filePath).absoluteFilePath();
+    if (!isOpen() || !info.isFile() || info.isSymLink() ||
+        info.absoluteFilePath() != QFileInfo(filePath).absoluteFilePath())
+        return false;
+    if (!openFile->isOpen())
+        return true;
+    return info.size() == openFile->size() &&
+           info.lastModified() == openFile->fileTime(QFileDevice::FileModificationTime);
 }
 
 bool RegularFile::removeOwnName()
@@ -128,17 +138,8 @@ bool RegularFile::moveTo(const QString &destination, QString *reason)
         *reason = QCoreApplication::translate("RegularFile", "File exists");
         return false;
     }
-    // Qt renames a file by its name alone, and has no inode to tell files apart by: the closest
-    // it comes is the size and the time of the open file, as its handle tells them, set against
-    // those of the file under its name just before the move. A file that another program put
-    // under the name with the same size and time is not told apart.
-    const auto sameAsOpen = [this](const QString &name) {
-        const QFileInfo named(name);
-        return named.isFile() && !named.isSymLink() && named.size() == openFile->size() &&
-               named.lastModified() == openFile->fileTime(QFileDevice::FileModificationTime);
-    };
-    openFile->flush();
-    if (!sameAsOpen(filePath)) {
+    // Qt renames a file by its name alone: only while the name still looks like this file.
+    if (!isAt(filePath)) {
         *reason = QCoreApplication::translate("RegularFile",
                                               "another program put a file under that name");
         return false;
