@@ -442,7 +442,7 @@ void TestInstallFaults::copySwappedUnderItsNameInstallsItsOwnBytes()
     MainWindow &window = fixture.open(fixture.source());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(selectFile(fixture.ui().customListWidget, name));
+    QVERIFY(selectFile(fixture.customListWidget(), name));
 
     const QByteArray othersFile("another program's own file");
     const QString movedAway = fixture.rootPath() + QStringLiteral("/moved-away");
@@ -472,7 +472,7 @@ void TestInstallFaults::copySwappedUnderItsNameInstallsItsOwnBytes()
     }
     QVERIFY2(fixture.shownMessage().isEmpty(), qPrintable(fixture.shownMessage()));
     QVERIFY(readFile(fixture.font(name)) == font);
-    QVERIFY(fileNamesOf(fixture.ui().listWidget).contains(name));
+    QVERIFY(fileNamesOf(fixture.listWidget()).contains(name));
 }
 
 QUIBRON_TEST_MAIN(TestInstallFaults)
