@@ -69,22 +69,12 @@ void ChunkRenderer::prepareFont()
     // the checks below then.
     fontCopy = copies.kept(source);
     if (!fontCopy) {
-        // GD is given only the formats that the suffixes stand for, and no Type 1 font larger
-        // than any real one: it reads a Type 1 font whole at every chunk, however large it
-        // claims to be.
-        switch (FontFileLimits::verdict(source)) {
-        case FontFileLimits::Verdict::Accepted:
-            break;
-        case FontFileLimits::Verdict::UnknownFormat:
-            fontError = tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or "
-                           "Type 1 font.")
-                            .arg(fontPath);
+        // GD is given only the formats that the suffixes stand for, no Type 1 font larger than
+        // any real one (GD reads a Type 1 font whole at every chunk, however large it claims to
+        // be) and no font whose tables are declared larger than FreeType may read for a face.
+        fontError = refusal(FontFileLimits::verdict(source));
+        if (!fontError.isEmpty())
             return;
-        case FontFileLimits::Verdict::OversizedType1:
-            fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
-                            .arg(fontPath);
-            return;
-        }
         if (source.dataSize() > maxFontData) {
             fontError =
                 tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
@@ -95,6 +85,13 @@ void ChunkRenderer::prepareFont()
             fontError = tr("The font file %1 cannot be drawn: it could not be read.").arg(fontPath);
             return;
         }
+        // The copy is what FreeType and GD open: a file rewritten since the look above is
+        // looked at again as it was copied.
+        fontError = refusal(FontFileLimits::verdict(*fontCopy));
+        if (!fontError.isEmpty()) {
+            copies.drop();
+            return;
+        }
     }
     fontFile = QFile::encodeName(fontCopy->path());
     // GD reads ";" in its font argument as a separator between alternative fonts, so such a path
@@ -103,6 +100,25 @@ void ChunkRenderer::prepareFont()
     if (fontFile.contains(';'))
         fontError =
             tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontCopy->path());
+}
+
+QString ChunkRenderer::refusal(FontFileLimits::Verdict verdict) const
+{
+    switch (verdict) {
+    case FontFileLimits::Verdict::Accepted:
+        break;
+    case FontFileLimits::Verdict::UnknownFormat:
+        return tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or Type 1 "
+                  "font.")
+            .arg(fontPath);
+    case FontFileLimits::Verdict::OversizedType1:
+        return tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
+            .arg(fontPath);
+    case FontFileLimits::Verdict::OversizedTables:
+        return tr("The font file %1 cannot be drawn: its tables are larger than any font's.")
+            .arg(fontPath);
+    }
+    return QString();
 }
 
 QStringList ChunkRenderer::chunksOf(const QString &text)

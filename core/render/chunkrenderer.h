@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/fonts/fontfilelimits.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
@@ -84,6 +86,8 @@ private:
     QByteArray fail(const QString &reason);
     // Opens the font file and makes the copy that GD is given, or says why there is none.
     void prepareFont();
+    // The message for a font file of that FontFileLimits::Verdict; empty when it may be drawn.
+    QString refusal(FontFileLimits::Verdict verdict) const;
 
     QString fontPath;
     // What GD opens: the private copy's path.

@@ -233,9 +233,10 @@ void TestFontFolders::toolkitFontFoldersLeaveOut_data()
 
     const QString system = QStringLiteral("/usr/share/fonts");
     QTest::newRow("the user's font folder") << userFontFolder() << userFontFolder() << system;
-    // fontconfig reads a folder with everything inside it.
+    // fontconfig reads a folder with everything inside it: the font folder stays, and the folder
+    // inside it is rejected by name.
     QTest::newRow("a folder inside a font folder")
-        << system + QStringLiteral("/truetype") << system << userFontFolder();
+        << system + QStringLiteral("/truetype") << QString() << system;
     QTest::newRow("a folder that holds a font folder")
         << QStringLiteral("/usr/share") << system << userFontFolder();
     QTest::newRow("a folder of no font folder's")
