@@ -17,6 +17,9 @@
 
 namespace {
 
+class Lists;
+QString brokenRule(Lists &lists);
+
 // Two lists with the keeper between them and a line edit where the keyboard can be outside
 // both, wired as the main window wires them: a row change draws the list that the keeper names,
 // and the keeper's own word draws the list it names. "Drawn" is the font path of that list's
@@ -72,6 +75,18 @@ public:
     SelectionKeeper *keeper;
     QString drawn;
     int draws = 0;
+    // Why the rule was broken when a context-menu event reached the window, where the menu is
+    // built: the keeper has had its turn by then, with nothing queued.
+    QStringList brokenAtMenu;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const QString broken = brokenRule(*this);
+        if (!broken.isEmpty())
+            brokenAtMenu << broken;
+        event->accept();
+    }
 };
 
 // Where a step points in a list: the middle of a row, or below the rows.
@@ -280,6 +295,9 @@ void TestSelectionKeeper::everySequenceKeepsTheRule()
     QVERIFY(showActive(lists));
     for (const QString &step : steps) {
         QVERIFY2(play(lists, step), qPrintable(step));
+        QVERIFY2(lists.brokenAtMenu.isEmpty(),
+                 qPrintable(QStringLiteral("menu of \"%1\": %2")
+                                .arg(step, lists.brokenAtMenu.join(QStringLiteral("; ")))));
         const QString broken = brokenRule(lists);
         QVERIFY2(broken.isEmpty(),
                  qPrintable(QStringLiteral("after \"%1\": %2").arg(step, broken)));
@@ -349,7 +367,9 @@ void TestSelectionKeeper::randomSequencesKeepTheRule()
                 steps.last() += QStringLiteral(" (skipped)");
                 continue;
             }
-            const QString broken = brokenRule(lists);
+            const QString broken = lists.brokenAtMenu.isEmpty() ? brokenRule(lists)
+                                                                : QStringLiteral("at the menu: ") +
+                                                                      lists.brokenAtMenu.first();
             QVERIFY2(broken.isEmpty(),
                      qPrintable(QStringLiteral("seed %1: %2: %3")
                                     .arg(seed)
