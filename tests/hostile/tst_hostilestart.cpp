@@ -1,5 +1,5 @@
 #include "core/files/regularfile.h"
-#include "tests/e2e/viewerdriver.h"
+#include "testing/xdriver/viewerdriver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"

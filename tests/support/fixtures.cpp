@@ -1,7 +1,6 @@
 #include "tests/support/fixtures.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 
 QStringList testFontFiles()
 {
@@ -25,12 +24,4 @@ QString missingFontFiles(const QStringList &paths)
     return missing.isEmpty()
                ? QString()
                : QStringLiteral("Test font missing: ") + missing.join(QLatin1String(", "));
-}
-
-QString findTool(const QString &program, const QString &package, QString *error)
-{
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        *error = QStringLiteral("%1 is not installed (Debian package %2)").arg(program, package);
-    return path;
 }

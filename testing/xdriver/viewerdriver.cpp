@@ -1,6 +1,6 @@
-#include "tests/e2e/viewerdriver.h"
+#include "testing/xdriver/viewerdriver.h"
 
-#include "tests/support/fixtures.h"
+#include "testing/xdriver/findtool.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/e2e/virtualdisplay.h"
+#include "testing/xdriver/virtualdisplay.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
