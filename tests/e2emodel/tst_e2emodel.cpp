@@ -68,6 +68,16 @@ int environmentNumber(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// The font files that the walk's folders are made of.
+QStringList walkFonts()
+{
+    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
+    return {ttf + QStringLiteral("DejaVuSans.ttf"), ttf + QStringLiteral("DejaVuSerif.ttf"),
+            ttf + QStringLiteral("DejaVuSansMono.ttf"),
+            ttf + QStringLiteral("DejaVuSerif-Bold.ttf"),
+            ttf + QStringLiteral("DejaVuSans-Bold.ttf")};
+}
+
 // What the screen and the trace say after a step.
 struct Observation
 {
@@ -180,11 +190,7 @@ void ModelWalk::initTestCase()
     random.seed(seed);
     driver.emplace(artefacts());
 
-    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
-    const QStringList fonts = {
-        ttf + QStringLiteral("DejaVuSans.ttf"), ttf + QStringLiteral("DejaVuSerif.ttf"),
-        ttf + QStringLiteral("DejaVuSansMono.ttf"), ttf + QStringLiteral("DejaVuSerif-Bold.ttf"),
-        ttf + QStringLiteral("DejaVuSans-Bold.ttf")};
+    const QStringList fonts = walkFonts();
     QUIBRON_REQUIRE_FONT_FILES(fonts);
     QString error;
     importProgram = findTool(QStringLiteral("import"), QStringLiteral("imagemagick"), &error);
@@ -216,11 +222,7 @@ void ModelWalk::initTestCase()
 // folder cannot be drawn.
 bool ModelWalk::putFonts()
 {
-    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
-    const QStringList fonts = {
-        ttf + QStringLiteral("DejaVuSans.ttf"), ttf + QStringLiteral("DejaVuSerif.ttf"),
-        ttf + QStringLiteral("DejaVuSansMono.ttf"), ttf + QStringLiteral("DejaVuSerif-Bold.ttf"),
-        ttf + QStringLiteral("DejaVuSans-Bold.ttf")};
+    const QStringList fonts = walkFonts();
     QDir installed(driver->fontsFolder());
     for (const QString &name : installed.entryList(QDir::Files))
         installed.remove(name);
