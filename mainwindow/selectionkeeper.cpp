@@ -23,7 +23,7 @@ bool isCurrentSelected(const FontListWidget *list)
 } // namespace
 
 SelectionKeeper::SelectionKeeper(FontListWidget *upper, FontListWidget *lower, QObject *parent)
-    : QObject(parent), upper(upper), lower(lower)
+    : QObject(parent), upper(upper), lower(lower), viewports{upper->viewport(), lower->viewport()}
 {
     for (FontListWidget *list : {upper, lower}) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -102,12 +102,17 @@ void SelectionKeeper::settleIn(FontListWidget *list)
 
 bool SelectionKeeper::eventFilter(QObject *watched, QEvent *event)
 {
+    // A list being destroyed still sends events to its filters, when it is a list no more.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::MouseButtonRelease &&
+        type != QEvent::ContextMenu)
+        return QObject::eventFilter(watched, event);
     FontListWidget *list = listOf(watched);
     if (!list)
         return QObject::eventFilter(watched, event);
-    const bool onViewport = watched == list->viewport();
+    const bool onViewport = watched == viewports[list == upper ? 0 : 1];
 
-    switch (event->type()) {
+    switch (type) {
     case QEvent::FocusIn:
         // Whatever brought the focus (Tab, a mnemonic, the window coming back after a menu or a
         // dialog, the program), the user now works in this list. A press turns to it once Qt has
@@ -159,9 +164,10 @@ void SelectionKeeper::settleLater()
 
 FontListWidget *SelectionKeeper::listOf(const QObject *watched) const
 {
-    for (FontListWidget *list : {upper, lower})
-        if (watched == list || watched == list->viewport())
-            return list;
+    if (watched == upper || watched == viewports[0])
+        return upper;
+    if (watched == lower || watched == viewports[1])
+        return lower;
     return nullptr;
 }
 

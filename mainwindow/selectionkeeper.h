@@ -66,6 +66,8 @@ private:
 
     FontListWidget *upper;
     FontListWidget *lower;
+    // The lists' viewports, where the mouse's events arrive; the lists keep theirs for good.
+    const QObject *viewports[2];
     // The item whose font is drawn (invalid when none is, or when it has gone from its list),
     // and the model and row it had when it was drawn (null when no item was).
     QPersistentModelIndex drawn;
