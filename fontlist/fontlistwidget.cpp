@@ -7,8 +7,11 @@
 #include "trace/settingsstoreguard.h"
 #include "trace/trace.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QToolTip>
 
@@ -80,6 +83,21 @@ void FontListWidget::fill(const QString &folder)
     if (entries.isEmpty())
         showPlaceholder();
     trace(QStringLiteral("folder-1"), folder, QStringLiteral("N"));
+}
+
+void FontListWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 is the other context-menu key; the menu opens where the Menu key puts it, at the
+    // middle of the current item.
+    if (event->key() == Qt::Key_F10 &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        const QPoint pos = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, pos, mapToGlobal(pos),
+                                    event->modifiers());
+        QCoreApplication::sendEvent(this, &menuEvent);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 bool FontListWidget::viewportEvent(QEvent *event)

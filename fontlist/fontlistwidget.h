@@ -19,6 +19,7 @@ public:
     void fill(const QString &folder);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:

@@ -10,7 +10,6 @@
 #include "fontlist/fontlistwidget.h"
 #include "images/imagedir.h"
 #include "mainwindow/errorqueue.h"
-#include "mainwindow/sampledrawing.h"
 #include "mainwindow/selectionkeeper.h"
 #include "sampleview/sampleview.h"
 #include "trace/settingsstoreguard.h"
@@ -21,7 +20,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QProcess>
@@ -57,18 +55,11 @@ void unselectCurrent(FontListWidget *list)
         item->setSelected(false);
 }
 
-bool isCurrentSelected(const FontListWidget *list)
-{
-    const QListWidgetItem *item = list->currentItem();
-    return item && item->isSelected();
-}
-
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     ui.setupUi(this);
-    drawing = std::make_unique<SampleDrawing>(ui.textEdit);
     // The logo, and the application icon at the icon theme's other sizes, so that a task bar or a
     // window switcher shows a drawing of the size it needs rather than the logo scaled.
     QIcon icon(imageDir + QStringLiteral("/logo32.png"));
@@ -108,24 +99,24 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     connect(ui.customListWidget, &QListWidget::currentRowChanged, this, &MainWindow::showAlphabet);
     connect(ui.fontFolderButton, &QToolButton::pressed, this, &MainWindow::openFontFolder);
     connect(ui.sampleText, &QLineEdit::textChanged, this, &MainWindow::showSampleText);
-    connect(ui.textEdit, &SampleView::error, this, &MainWindow::error);
-    // What Qt selects on its own, and what no row signal tells (a click on a list's current
-    // item, a press on its empty part, a removal), the keeper brings together with the sample.
-    keeper = new SelectionKeeper(
-        ui.customListWidget, ui.listWidget, *drawing,
-        [this](FontListWidget *list) { showFontOf(list); }, this);
-    ui.listWidget->installEventFilter(this);
-    ui.customListWidget->installEventFilter(this);
-
-    // Created before the first sample is shown, since that sample may already fail.
+    // Every failure of the sample view is traced; the view says which ones the user has not
+    // been told of yet.
     errors = new ErrorQueue(this);
+    connect(ui.textEdit, &SampleView::error, this, &MainWindow::traceError);
+    connect(ui.textEdit, &SampleView::newFailure, errors, &ErrorQueue::show);
+    // What Qt selects on its own, and what no row signal tells (a click on a list's current
+    // item, a press on its empty part, the focus entering a list, a removal), the keeper brings
+    // together with the sample.
+    keeper = new SelectionKeeper(ui.customListWidget, ui.listWidget, this);
+    connect(keeper, &SelectionKeeper::fontToShow, this, &MainWindow::showFontOf);
+
     ui.listWidget->setCurrentRow(0);
     ui.menubar->setPalette(palette());
 }
 
 MainWindow::~MainWindow()
 {
-    // The keeper reads the drawing, which goes before the window's children do.
+    // The keeper watches the lists, which go before the window's own children do.
     delete keeper;
 }
 
@@ -136,16 +127,7 @@ Ui_MainWindow *MainWindow::getUi()
 
 void MainWindow::showAlphabet(int /*currentRow*/)
 {
-    // The list with the keyboard focus is the one the user works in; otherwise (start-up, a
-    // refill) the installed list decides.
-    showFontOf(isTurnedTo(ui.customListWidget) ? ui.customListWidget : ui.listWidget);
-}
-
-bool MainWindow::isTurnedTo(const FontListWidget *list) const
-{
-    // The first click into a window that is not active yet gives the list the window's focus
-    // before the window has the keyboard's; the row changes before the window is activated.
-    return list->hasFocus() || (!isActiveWindow() && focusWidget() == list);
+    showFontOf(keeper->listToShow());
 }
 
 void MainWindow::showFontOf(FontListWidget *list)
@@ -164,14 +146,22 @@ void MainWindow::showFontOf(FontListWidget *list)
     }
     if (!path.isEmpty())
         trace(QStringLiteral("selectedFont"), path, QStringLiteral("N"));
+    ui.textEdit->clear();
+    // A font that the user can no longer see picked would fail at the next paint: the file of a
+    // removed font is gone.
+    if (!list->currentItem())
+        ui.textEdit->setFontPath(QString());
+    if (path.isEmpty())
+        return;
+    ui.textEdit->setFontPath(path);
     const QString text = ui.sampleText->text();
-    drawing->show(list->currentIndex(), path, text.isEmpty() ? defaultSampleText : text);
+    ui.textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
 }
 
 void MainWindow::showSampleText(const QString & /*sampleText*/)
 {
     // Typing redraws the font in view, from whichever list it was picked in.
-    if (FontListWidget *list = selectedList()) {
+    if (FontListWidget *list = keeper->listInView()) {
         showFontOf(list);
         return;
     }
@@ -182,43 +172,6 @@ void MainWindow::showSampleText(const QString & /*sampleText*/)
         ui.listWidget->setCurrentRow(0);
     ui.listWidget->currentItem()->setSelected(true);
     showAlphabet(0);
-}
-
-// The list whose current item is highlighted; the one whose item is in view when both are.
-FontListWidget *MainWindow::selectedList() const
-{
-    FontListWidget *selected = nullptr;
-    for (FontListWidget *list : {ui.customListWidget, ui.listWidget}) {
-        if (!isCurrentSelected(list))
-            continue;
-        if (list->currentIndex() == drawing->item())
-            return list;
-        if (!selected)
-            selected = list;
-    }
-    return selected;
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *list = qobject_cast<FontListWidget *>(watched);
-    if (!list || (list != ui.listWidget && list != ui.customListWidget))
-        return QMainWindow::eventFilter(watched, event);
-
-    if (event->type() == QEvent::KeyPress) {
-        // Shift+F10 is the other context-menu key; the menu opens where the Menu key puts it,
-        // at the middle of the current item.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_F10 &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
-            const QPoint pos = list->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, pos, list->mapToGlobal(pos),
-                                        key->modifiers());
-            QCoreApplication::sendEvent(list, &menuEvent);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::openFontFolder()
@@ -237,19 +190,20 @@ void MainWindow::openFontFolder()
         return;
     ui.customListWidget->fill(folder);
     ui.fontFolder->setText(folder);
-    // The user has turned to the new folder: its first font is the one in view.
+    // The user has turned to the new folder: its first font is the one in view, and the
+    // keyboard is in its list.
     keeper->turnTo(ui.customListWidget);
 }
 
 void MainWindow::error(const QString &message)
 {
-    trace(QStringLiteral("error()"), message, QStringLiteral("N"));
-    // A font that cannot be drawn fails again at every paint, and OK on the dialog gives the
-    // window back its focus, which paints it again: the sample view's message is shown once for
-    // the font and text that it draws, until the user picks another font or changes the text.
-    if (sender() == ui.textEdit && !drawing->isNewFailure(message))
-        return;
+    traceError(message);
     errors->show(message);
+}
+
+void MainWindow::traceError(const QString &message)
+{
+    trace(QStringLiteral("error()"), message, QStringLiteral("N"));
 }
 
 void MainWindow::about()
@@ -330,14 +284,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The entry follows the keyboard focus, which a right click on a list has just moved there.
+    // A right click or the Menu key on a list has turned to it already: the entry acts on the
+    // font highlighted there, and on nothing when none is (an empty list).
     QMenu menu;
-    if (ui.listWidget->hasFocus()) {
-        QAction *remove = menu.addAction(tr("Remove"));
-        connect(remove, &QAction::triggered, this, &MainWindow::removeFont);
-    } else if (ui.customListWidget->hasFocus()) {
-        QAction *install = menu.addAction(tr("Install"));
-        connect(install, &QAction::triggered, this, &MainWindow::installFont);
+    if (FontListWidget *list = keeper->listActedOn()) {
+        const bool installed = list == ui.listWidget;
+        QAction *entry = menu.addAction(installed ? tr("Remove") : tr("Install"));
+        connect(entry, &QAction::triggered, this,
+                installed ? &MainWindow::removeFont : &MainWindow::installFont);
+        const QListWidgetItem *item = list->currentItem();
+        entry->setEnabled(item && item->isSelected());
     }
     menu.exec(event->globalPos());
 }

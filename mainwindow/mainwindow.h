@@ -6,15 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class ErrorQueue;
 class FontListWidget;
 class QCloseEvent;
 class QContextMenuEvent;
-class QEvent;
-class QListWidgetItem;
-class SampleDrawing;
 class SelectionKeeper;
 
 // The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
@@ -46,14 +41,15 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readSettings();
     void writeSettings();
+    void traceError(const QString &message);
+    // Draws the font of the list's current item with the sample text; an item without a font
+    // (an empty path) leaves the view empty, in the font it had, and no item at all leaves it
+    // without a font.
     void showFontOf(FontListWidget *list);
-    bool isTurnedTo(const FontListWidget *list) const;
-    FontListWidget *selectedList() const;
 
     QString defaultSampleText;
     ErrorQueue *errors = nullptr;
@@ -61,6 +57,4 @@ private:
     // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the upper list on
     // purpose: the label sits between the two lists.
     Ui_MainWindow ui;
-    // What textEdit draws, made once the form is built.
-    std::unique_ptr<SampleDrawing> drawing;
 };

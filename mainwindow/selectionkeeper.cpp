@@ -1,13 +1,10 @@
 #include "mainwindow/selectionkeeper.h"
 
 #include "fontlist/fontlistwidget.h"
-#include "mainwindow/sampledrawing.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
-#include <QMouseEvent>
-
-#include <utility>
 
 namespace {
 
@@ -17,12 +14,16 @@ QListWidgetItem *selectedItemOf(const FontListWidget *list)
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
+bool isCurrentSelected(const FontListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item && item->isSelected();
+}
+
 } // namespace
 
-SelectionKeeper::SelectionKeeper(FontListWidget *upper, FontListWidget *lower,
-                                 const SampleDrawing &drawing,
-                                 std::function<void(FontListWidget *)> draw, QObject *parent)
-    : QObject(parent), upper(upper), lower(lower), drawing(drawing), draw(std::move(draw))
+SelectionKeeper::SelectionKeeper(FontListWidget *upper, FontListWidget *lower, QObject *parent)
+    : QObject(parent), upper(upper), lower(lower), viewports{upper->viewport(), lower->viewport()}
 {
     for (FontListWidget *list : {upper, lower}) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -41,39 +42,113 @@ SelectionKeeper::SelectionKeeper(FontListWidget *upper, FontListWidget *lower,
     }
 }
 
+FontListWidget *SelectionKeeper::listToShow()
+{
+    FontListWidget *list = isTurnedTo(upper) ? upper : lower;
+    noteDrawn(list);
+    return list;
+}
+
+// The list whose current item is highlighted; the one whose item is in view when both are.
+FontListWidget *SelectionKeeper::listInView() const
+{
+    FontListWidget *selected = nullptr;
+    for (FontListWidget *list : {upper, lower}) {
+        if (!isCurrentSelected(list))
+            continue;
+        if (list->currentIndex() == drawn)
+            return list;
+        if (!selected)
+            selected = list;
+    }
+    return selected;
+}
+
+FontListWidget *SelectionKeeper::listActedOn() const
+{
+    for (FontListWidget *list : {upper, lower})
+        if (isTurnedTo(list))
+            return list;
+    return nullptr;
+}
+
 void SelectionKeeper::turnTo(FontListWidget *list)
 {
-    if (list->count() == 0)
-        return;
-    if (!list->currentItem())
-        list->setCurrentRow(0);
-    list->currentItem()->setSelected(true);
+    // The keyboard goes where the highlight is; the focus entering the list turns to it once
+    // more, which changes nothing.
+    if (!list->hasFocus())
+        list->setFocus(Qt::OtherFocusReason);
+    settleIn(list);
+}
+
+// The list with the keyboard holds the highlight: its selected item, the drawn one when Qt
+// took its selection (a Ctrl+click), the one now at the drawn one's row when that has gone,
+// otherwise its current item, its first row when it has none. An empty list has nothing to
+// highlight: the other list's font goes out of view too, since the keyboard is no longer there.
+void SelectionKeeper::settleIn(FontListWidget *list)
+{
+    otherThan(list)->clearSelection();
+    if (!selectedItemOf(list) && list->count() > 0) {
+        if (drawn.isValid() && drawn.model() == list->model())
+            list->setCurrentIndex(drawn);
+        else if (!drawn.isValid() && drawnModel == list->model())
+            list->setCurrentRow(qMin(drawnRow, list->count() - 1));
+        else if (!list->currentItem())
+            list->setCurrentRow(0);
+        list->currentItem()->setSelected(true);
+    }
     drawSelectedOf(list);
 }
 
 bool SelectionKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        // Only the user's own moves into a list turn to it: the focus coming back with the
-        // window, after a menu or a dialog, or from the program, leaves the drawing alone; a
-        // press is settled once it has been released.
-        switch (static_cast<QFocusEvent *>(event)->reason()) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            if (auto *list = qobject_cast<FontListWidget *>(watched))
-                turnTo(list);
+    // A list being destroyed still sends events to its filters, when it is a list no more.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::MouseButtonRelease &&
+        type != QEvent::ContextMenu)
+        return QObject::eventFilter(watched, event);
+    FontListWidget *list = listOf(watched);
+    if (!list)
+        return QObject::eventFilter(watched, event);
+    const bool onViewport = watched == viewports[list == upper ? 0 : 1];
+
+    switch (type) {
+    case QEvent::FocusIn:
+        // Whatever brought the focus (Tab, a mnemonic, the window coming back after a menu or a
+        // dialog, the program), the user now works in this list. A press turns to it once Qt has
+        // handled the press and placed its row (a right click's context menu comes first).
+        if (onViewport)
             break;
-        default:
-            break;
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(
+                this, [this, list] { turnTo(list); }, Qt::QueuedConnection);
+        else
+            turnTo(list);
+        break;
+    case QEvent::MouseButtonRelease:
         // A click on a list, on a row or on its empty part, turns to it. Qt decides the row and
         // the selection of a press only when the button goes up again; the turn waits for that.
-        for (FontListWidget *list : {upper, lower})
-            if (watched == list->viewport())
-                QMetaObject::invokeMethod(
-                    this, [this, list] { turnTo(list); }, Qt::QueuedConnection);
+        if (onViewport)
+            QMetaObject::invokeMethod(
+                this, [this, list] { turnTo(list); }, Qt::QueuedConnection);
+        break;
+    case QEvent::ContextMenu: {
+        // The menu acts on what the user sees highlighted: a right click or the Menu key first
+        // turns to the list as a click does, before the window builds the menu. A right click's
+        // event comes through the viewport, in its coordinates (and then once more to the list,
+        // as the viewport leaves it unhandled); the Menu key's to the list itself.
+        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        const bool byKey = menuEvent->reason() == QContextMenuEvent::Keyboard;
+        if (onViewport == byKey)
+            break;
+        if (onViewport)
+            if (QListWidgetItem *item = list->itemAt(menuEvent->pos()))
+                list->setCurrentItem(item);
+        turnTo(list);
+        break;
+    }
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -87,7 +162,16 @@ void SelectionKeeper::settleLater()
     QMetaObject::invokeMethod(this, &SelectionKeeper::settle, Qt::QueuedConnection);
 }
 
-FontListWidget *SelectionKeeper::listOf(const void *model) const
+FontListWidget *SelectionKeeper::listOf(const QObject *watched) const
+{
+    if (watched == upper || watched == viewports[0])
+        return upper;
+    if (watched == lower || watched == viewports[1])
+        return lower;
+    return nullptr;
+}
+
+FontListWidget *SelectionKeeper::listOfModel(const void *model) const
 {
     if (model && model == upper->model())
         return upper;
@@ -101,6 +185,28 @@ FontListWidget *SelectionKeeper::otherThan(const FontListWidget *list) const
     return list == upper ? lower : upper;
 }
 
+bool SelectionKeeper::isTurnedTo(const FontListWidget *list) const
+{
+    // The first click into a window that is not active yet gives the list the window's focus
+    // before the window has the keyboard's; the row changes before the window is activated.
+    const QWidget *window = list->window();
+    return list->hasFocus() || (!window->isActiveWindow() && window->focusWidget() == list);
+}
+
+void SelectionKeeper::noteDrawn(const FontListWidget *list)
+{
+    const QModelIndex item = list->currentIndex();
+    drawn = item;
+    drawnModel = item.model();
+    drawnRow = item.row();
+}
+
+void SelectionKeeper::show(FontListWidget *list)
+{
+    noteDrawn(list);
+    emit fontToShow(list);
+}
+
 // Draws the selected item of the list, making it current first, and leaves nothing else
 // selected.
 void SelectionKeeper::drawSelectedOf(FontListWidget *list)
@@ -109,8 +215,8 @@ void SelectionKeeper::drawSelectedOf(FontListWidget *list)
     QListWidgetItem *item = selectedItemOf(list);
     if (item && item != list->currentItem())
         list->setCurrentItem(item);
-    if (drawing.item() != list->currentIndex())
-        draw(list);
+    if (drawn != list->currentIndex())
+        show(list);
     if (item)
         item->setSelected(true);
 }
@@ -118,10 +224,14 @@ void SelectionKeeper::drawSelectedOf(FontListWidget *list)
 void SelectionKeeper::settle()
 {
     pending = false;
+    if (FontListWidget *list = listActedOn()) {
+        settleIn(list);
+        return;
+    }
+    // The keyboard is outside both lists (the sample text, the folder button).
     QListWidgetItem *upperSelected = selectedItemOf(upper);
     QListWidgetItem *lowerSelected = selectedItemOf(lower);
-    const QPersistentModelIndex drawn = drawing.item();
-    auto isDrawn = [&drawn](const FontListWidget *list, QListWidgetItem *item) {
+    auto isDrawn = [this](const FontListWidget *list, QListWidgetItem *item) {
         return item && drawn.isValid() && list->indexFromItem(item) == QModelIndex(drawn);
     };
 
@@ -133,15 +243,15 @@ void SelectionKeeper::settle()
         if (!isDrawn(list, upperSelected ? upperSelected : lowerSelected))
             drawSelectedOf(list);
     } else if (drawn.isValid()) {
-        if (FontListWidget *list = listOf(drawn.model()))
+        if (FontListWidget *list = listOfModel(drawn.model()))
             list->itemFromIndex(drawn)->setSelected(true);
-    } else if (FontListWidget *list = listOf(drawing.model())) {
+    } else if (FontListWidget *list = listOfModel(drawnModel)) {
         // The drawn item has gone from its list: the one in its place takes over.
         if (list->count() > 0) {
-            list->setCurrentRow(qMin(drawing.row(), list->count() - 1));
+            list->setCurrentRow(qMin(drawnRow, list->count() - 1));
             drawSelectedOf(list);
         } else {
-            draw(list);
+            show(list);
         }
     }
 }

@@ -21,6 +21,9 @@ SampleView::~SampleView() = default;
 
 void SampleView::setFontPath(const QString &path)
 {
+    // Another font is a new drawing, whose failures the user has not seen yet.
+    if (path != currentFontPath)
+        reported.clear();
     currentFontPath = path;
 }
 
@@ -61,7 +64,13 @@ void SampleView::renderText()
     // Drawn at the screen's own resolution, so that a scaled screen shows crisp edges rather
     // than every pixel of the text enlarged.
     ChunkRenderer renderer(currentFontPath, viewport()->devicePixelRatioF());
-    const QStringList chunks = ChunkRenderer::chunksOf(document()->toPlainText());
+    const QString text = document()->toPlainText();
+    // So is another text.
+    if (text != reportedText) {
+        reported.clear();
+        reportedText = text;
+    }
+    const QStringList chunks = ChunkRenderer::chunksOf(text);
     for (qsizetype k = 0; k < chunks.size(); ++k)
         renderChunk(renderer, chunks.at(k), int(k) * ChunkRenderer::lineStep);
 }
@@ -72,7 +81,7 @@ void SampleView::renderChunk(ChunkRenderer &renderer, const QString &chunk, int 
           QStringLiteral("N"));
     const QImage rendered = renderer.render(chunk);
     if (renderer.hasError()) {
-        emit error(renderer.errorString());
+        report(renderer.errorString());
         return;
     }
     // A palette image is drawn pixel by pixel through its colour table; the same pixels as
@@ -86,4 +95,13 @@ void SampleView::renderChunk(ChunkRenderer &renderer, const QString &chunk, int 
                                                              : QImage::Format_RGB32);
     QPainter painter(viewport());
     painter.drawImage(0, y, pixels);
+}
+
+void SampleView::report(const QString &message)
+{
+    emit error(message);
+    if (reported.contains(message))
+        return;
+    reported.append(message);
+    emit newFailure(message);
 }

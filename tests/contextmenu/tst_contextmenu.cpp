@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/folderdialogdriver.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/listrows.h"
 #include "tests/support/testfiles.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QToolButton>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -139,6 +142,8 @@ private slots:
     void rightClickOnTheOtherListsCurrentItemDrawsItFirst();
     void shiftF10OpensTheMenuAsTheMenuKey_data();
     void shiftF10OpensTheMenuAsTheMenuKey();
+    void menuActsOnTheHighlightedFont_data();
+    void menuActsOnTheHighlightedFont();
 };
 
 void TestContextMenu::initTestCase()
@@ -171,13 +176,13 @@ void TestContextMenu::contextMenuEntryFollowsFocus_data()
         "Install");
     row("free area, installed list focused", "listWidget", "window", mouse, "Remove");
     row("free area, not-installed list focused", "customListWidget", "window", mouse, "Install");
-    // The focus decides, not the widget under the pointer.
+    // A right click on a list turns to it first, wherever the focus was.
     row("on the not-installed list, installed list focused", "listWidget", "customListWidget",
-        mouse, "Remove");
-    row("on the installed list, not-installed list focused", "customListWidget", "listWidget",
         mouse, "Install");
+    row("on the installed list, not-installed list focused", "customListWidget", "listWidget",
+        mouse, "Remove");
     row("free area, sample text focused", "sampleText", "window", mouse, "");
-    row("on a list, sample text focused", "sampleText", "listWidget", mouse, "");
+    row("on a list, sample text focused", "sampleText", "listWidget", mouse, "Remove");
     row("context-menu key on the installed list", "listWidget", "listWidget", key, "Remove");
     row("context-menu key on the not-installed list", "customListWidget", "customListWidget", key,
         "Install");
@@ -389,6 +394,149 @@ void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey()
     QCOMPARE(watcher.positions, QList<QPoint>{middle});
     QCOMPARE(visit.pos, list->mapToGlobal(middle));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
+}
+
+void TestContextMenu::menuActsOnTheHighlightedFont_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    // How the menu is opened: "right installed free", "right custom 1" (a right press on a row or
+    // below the rows, then the menu's event), "key" (the Menu key in the list with the focus).
+    QTest::addColumn<QString>("open");
+
+    const auto row = [](const char *name, const char *steps, const char *open) {
+        QTest::newRow(name) << QString::fromLatin1(steps).split(QStringLiteral(", "),
+                                                                Qt::SkipEmptyParts)
+                            << QString::fromLatin1(open);
+    };
+    row("R1: the empty part of the installed list, a font of the other list in view",
+        "click custom 0", "right installed free");
+    row("R1: the empty part of the not-installed list, an installed font in view",
+        "click installed 1", "right custom free");
+    row("R3: the Menu key after a folder was chosen", "click installed 1, choose", "key");
+    row("a row of the other list", "click custom 0", "right installed 1");
+    row("a row of the list in use", "click installed 0", "right installed 1");
+    row("the Menu key in the list in use", "click custom 1", "key");
+    row("the empty part of an emptied list", "click installed 0, remove, remove",
+        "right installed free");
+}
+
+// Whatever the user did before, the menu's entry acts on the font highlighted while the menu is
+// shown, and on nothing when none is.
+void TestContextMenu::menuActsOnTheHighlightedFont()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, open);
+
+    InstallFixture f;
+    QVERIFY(showTwoFontsInEachList(f));
+    const QString other = QDir(f.rootPath()).filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, other + QStringLiteral("/e.ttf")));
+    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, other + QStringLiteral("/f.ttf")));
+    Ui_MainWindow &ui = f.ui();
+    const auto listNamed = [&ui](const QString &name) {
+        return name == QLatin1String("custom") ? ui.customListWidget : ui.listWidget;
+    };
+    const auto pointIn = [](FontListWidget *list, const QString &where) {
+        return where == QLatin1String("free")
+                   ? QPoint(10, list->viewport()->height() - 5)
+                   : list->visualItemRect(list->item(where.toInt())).center();
+    };
+
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("click")) {
+            FontListWidget *list = listNamed(words[1]);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              pointIn(list, words[2]));
+        } else if (words.first() == QLatin1String("choose")) {
+            FolderDialogDriver dialog;
+            dialog.acceptWith(other);
+            QTest::mousePress(ui.fontFolderButton, Qt::LeftButton);
+            QTest::mouseRelease(ui.fontFolderButton, Qt::LeftButton);
+            QVERIFY(dialog.opened && !dialog.refused);
+            // The window comes back to the front as a window manager gives it back.
+            QVERIFY(f.showAndActivate());
+        } else if (words.first() == QLatin1String("remove")) {
+            f.mainWindow().removeFont();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
+    const QStringList sourcesBefore = entriesOf(ui.fontFolder->text());
+    QString highlighted;
+    bool inInstalled = false;
+    QStringList enabled;
+    const MenuVisit visit = runMenu([&] {
+        QWidget *receiver = nullptr;
+        QPoint pos;
+        QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse;
+        if (open == QLatin1String("key")) {
+            receiver = QApplication::focusWidget();
+            QVERIFY(qobject_cast<FontListWidget *>(receiver));
+            pos = receiver->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            reason = QContextMenuEvent::Keyboard;
+        } else {
+            const QStringList words = open.split(QLatin1Char(' '));
+            FontListWidget *list = listNamed(words[1]);
+            pos = pointIn(list, words[2]);
+            if (words[2] == QLatin1String("free"))
+                QVERIFY(!list->indexAt(pos).isValid());
+            receiver = list->viewport();
+            // The release of a right click goes to the menu, not to the list.
+            QTest::mousePress(receiver, Qt::RightButton, Qt::NoModifier, pos);
+        }
+        // What the menu shows is seen once it runs, when the driver's timer fires.
+        QTimer::singleShot(0, [&] {
+            const QList<QListWidgetItem *> selected =
+                ui.customListWidget->selectedItems() + ui.listWidget->selectedItems();
+            if (selected.size() == 1) {
+                highlighted = selected.first()->data(Qt::ToolTipRole).toString();
+                inInstalled = selected.first()->listWidget() == ui.listWidget;
+            } else if (selected.size() > 1) {
+                highlighted = QStringLiteral("(%1 rows)").arg(selected.size());
+            }
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+                for (QAction *action : menu->actions())
+                    if (action->isEnabled())
+                        enabled << action->text();
+        });
+        QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
+        QApplication::sendEvent(receiver, &event);
+    });
+    QVERIFY(visit.shown);
+    QCOMPARE(visit.entries.size(), 1);
+    // Choosing the entry, when it can be chosen.
+    if (!enabled.isEmpty())
+        runMenu(
+            [&] {
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                        f.mainWindow().mapToGlobal(QPoint(1, 1)));
+                QApplication::sendEvent(&f.mainWindow(), &event);
+            },
+            enabled.first());
+    QCoreApplication::processEvents();
+
+    QStringList changes;
+    const QMap<QString, QByteArray> fontsAfter = snapshotOf(f.fonts());
+    for (auto it = fontsBefore.cbegin(); it != fontsBefore.cend(); ++it)
+        if (!fontsAfter.contains(it.key()))
+            changes << QStringLiteral("removed ") + it.key();
+    for (auto it = fontsAfter.cbegin(); it != fontsAfter.cend(); ++it)
+        if (!fontsBefore.contains(it.key()))
+            changes << QStringLiteral("installed ") + it.key();
+    QCOMPARE(entriesOf(ui.fontFolder->text()), sourcesBefore);
+    if (highlighted.isEmpty()) {
+        QCOMPARE(enabled, QStringList());
+        QCOMPARE(changes, QStringList());
+    } else {
+        QCOMPARE(enabled,
+                 QStringList{inInstalled ? QStringLiteral("Remove") : QStringLiteral("Install")});
+        QCOMPARE(changes, QStringList{(inInstalled ? QStringLiteral("removed ")
+                                                   : QStringLiteral("installed ")) +
+                                      highlighted});
+    }
 }
 
 QUIBRON_TEST_MAIN(TestContextMenu)

@@ -5,6 +5,7 @@
 #include "tests/support/testhome.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -26,14 +28,27 @@ const QRect lowerViewport(10, 303, 328, 196);
 constexpr int probeX = 250;
 // The folder button, which opens the folder dialog on press.
 const QPoint folderButton(326, 59);
-// The window's highlight, with the window active (drawn as a slight gradient) and not.
-bool isHighlight(QRgb pixel)
+bool isNear(QRgb pixel, int red, int green, int blue, int within)
 {
-    const auto near = [pixel](int red, int green, int blue, int within) {
-        return qAbs(qRed(pixel) - red) <= within && qAbs(qGreen(pixel) - green) <= within &&
-               qAbs(qBlue(pixel) - blue) <= 2 * within;
-    };
-    return near(49, 106, 197, 14) || near(236, 233, 216, 4);
+    return qAbs(qRed(pixel) - red) <= within && qAbs(qGreen(pixel) - green) <= within &&
+           qAbs(qBlue(pixel) - blue) <= 2 * within;
+}
+// The window's highlight in a list with the keyboard focus while the window is active (drawn as
+// a slight gradient), and otherwise.
+bool isActiveHighlight(QRgb pixel)
+{
+    return isNear(pixel, 49, 106, 197, 14);
+}
+bool isInactiveHighlight(QRgb pixel)
+{
+    return isNear(pixel, 236, 233, 216, 4);
+}
+// Anything drawn in the probe column outside a highlighted row: the list's background is white
+// and no item text reaches the column, so it is the frame that marks the current row of the list
+// with the keyboard focus.
+bool isFrame(QRgb pixel)
+{
+    return qRed(pixel) < 200 || qGreen(pixel) < 200 || qBlue(pixel) < 200;
 }
 
 // How long the viewer may take to settle after one step (a sanitizer build is slow), and how
@@ -53,23 +68,51 @@ int environmentNumber(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// The font files that the walk's folders are made of.
+QStringList walkFonts()
+{
+    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
+    return {ttf + QStringLiteral("DejaVuSans.ttf"), ttf + QStringLiteral("DejaVuSerif.ttf"),
+            ttf + QStringLiteral("DejaVuSansMono.ttf"),
+            ttf + QStringLiteral("DejaVuSerif-Bold.ttf"),
+            ttf + QStringLiteral("DejaVuSans-Bold.ttf")};
+}
+
 // What the screen and the trace say after a step.
 struct Observation
 {
     // "upper 2", "lower 0": every highlighted row.
     QStringList highlighted;
+    // Those of them drawn in the inactive colour.
+    QStringList inactive;
+    // "upper", "lower": the lists that show a focus frame away from their highlighted row.
+    QStringList framed;
+    // Whether the main window has the X input focus.
+    bool windowActive = false;
     // The font the trace says was drawn last; empty for none.
     QString drawn;
+};
+
+// Where the walk knows the keyboard focus to be after its last step.
+enum class Focus
+{
+    InList,
+    Outside,
+    Unknown
 };
 
 } // namespace
 
 // A model-based test of the viewer: a seeded random walk through what a user does (clicks on
 // rows and below them, the arrow keys, Home and End, Tab, the mnemonics, typing, the folder
-// dialog, install and remove through the mouse and the Menu key, the About dialog, the focus
-// going away and coming back), checking after every step, from outside the program, the rule
-// that one row of the two lists is highlighted on the screen and the trace says its font is the
-// one drawn, or no row is and the trace says no font is drawn.
+// dialog, context menus opened by a right click on rows and below them or by the Menu key and
+// closed with Escape, install and remove through them, the About dialog, the focus going away
+// and coming back), checking after every step, from outside the program, the rule that one row
+// of the two lists is highlighted on the screen and the trace says its font is the one drawn, or
+// no row is and the trace says no font is drawn; that while the window is active and the
+// keyboard is in a list the row is highlighted in the active colour and no other list shows the
+// focus frame; that a menu's opening draws no font but the one highlighted; and that install and
+// remove act on the font highlighted when the menu opened, and on nothing when none was.
 // QUIBRON_MODEL_SEED and QUIBRON_MODEL_STEPS replay a walk; QUIBRON_MODEL_WINDOW_MANAGER=openbox
 // walks under openbox rather than on the bare server.
 class ModelWalk : public QObject
@@ -79,10 +122,14 @@ class ModelWalk : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void sequences_data();
+    void sequences();
     void walk();
 
 private:
-    bool step(int number);
+    bool putFonts();
+    bool restart();
+    bool step(int number, const QString &scripted = QString());
     bool act(const QString &action);
     bool settle(Observation *observation);
     bool observe(Observation *observation);
@@ -92,7 +139,9 @@ private:
     bool focusBack();
     bool clickAt(const QPoint &point, int button = 1);
     bool chooseFolder();
-    bool menuEntry(bool byKey, bool upper);
+    bool menuEntry(const QString &action);
+    bool waitUntilQuiet();
+    QStringList installedFiles() const;
     bool isViewable(const QString &window) const;
     QString rowPoint(bool upper, int row, QPoint *point) const;
 
@@ -118,6 +167,13 @@ private:
     QString drawn;
     int errors = 0;
     QStringList folders;
+    // Every font path that the trace said was drawn during the step.
+    QStringList drawnDuringStep;
+    Focus focus = Focus::Unknown;
+    // What a menu's entry was chosen on: the font drawn once the menu had opened, and the
+    // installed font files then; empty when no entry was chosen.
+    std::optional<QString> actedOn;
+    QStringList installedBefore;
 };
 
 QString ModelWalk::artefacts() const
@@ -134,41 +190,15 @@ void ModelWalk::initTestCase()
     random.seed(seed);
     driver.emplace(artefacts());
 
-    const QString ttf = QStringLiteral(QUIBRON_TEST_TRUETYPE_DIR "/");
-    const QStringList fonts = {
-        ttf + QStringLiteral("DejaVuSans.ttf"), ttf + QStringLiteral("DejaVuSerif.ttf"),
-        ttf + QStringLiteral("DejaVuSansMono.ttf"), ttf + QStringLiteral("DejaVuSerif-Bold.ttf"),
-        ttf + QStringLiteral("DejaVuSans-Bold.ttf")};
+    const QStringList fonts = walkFonts();
     QUIBRON_REQUIRE_FONT_FILES(fonts);
     QString error;
     importProgram = findTool(QStringLiteral("import"), QStringLiteral("imagemagick"), &error);
     QVERIFY2(!importProgram.isEmpty(), qPrintable(error));
     QVERIFY2(driver->setUp({QStringLiteral("one"), QStringLiteral("two")}),
              qPrintable(driver->why()));
-
-    // Names in the lists' order; one font of the first folder cannot be drawn.
-    const auto put = [](const QString &from, const QString &to) {
-        QFile::remove(to);
-        return QFile::copy(from, to);
-    };
-    QVERIFY(put(fonts[0], driver->fontsFolder() + QStringLiteral("/a0.ttf")));
-    QVERIFY(put(fonts[1], driver->fontsFolder() + QStringLiteral("/b1.ttf")));
-    QVERIFY(put(fonts[2], driver->fontsFolder() + QStringLiteral("/c2.ttf")));
-    QVERIFY(put(fonts[3], driver->at(QStringLiteral("one/k0.ttf"))));
-    QVERIFY(put(fonts[4], driver->at(QStringLiteral("one/k1.ttf"))));
-    QVERIFY(put(fonts[0], driver->at(QStringLiteral("one/k2.ttf"))));
-    QFile broken(driver->at(QStringLiteral("one/k3-broken.ttf")));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write(QByteArray(4096, '\x5a'));
-    broken.close();
-    QVERIFY(put(fonts[1], driver->at(QStringLiteral("two/m0.ttf"))));
-    QVERIFY(put(fonts[2], driver->at(QStringLiteral("two/m1.ttf"))));
     folders = {driver->at(QStringLiteral("one")), driver->at(QStringLiteral("two"))};
-
-    QSettings settings(driver->settingsFile(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("lastFolder"), folders.first());
-    settings.setValue(QStringLiteral("sampleText"), QStringLiteral("Quibron"));
-    settings.sync();
+    QVERIFY(putFonts());
 
     xwininfoProgram = findTool(QStringLiteral("xwininfo"), QStringLiteral("x11-utils"), &error);
     QVERIFY2(!xwininfoProgram.isEmpty(), qPrintable(error));
@@ -186,7 +216,104 @@ void ModelWalk::initTestCase()
                                       driver->artefact(QStringLiteral("openbox.log")), &error),
                  qPrintable(error));
     }
-    QVERIFY2(driver->start(), qPrintable(driver->why()));
+}
+
+// The fonts and settings of a fresh start. Names in the lists' order; one font of the first
+// folder cannot be drawn.
+bool ModelWalk::putFonts()
+{
+    const QStringList fonts = walkFonts();
+    QDir installed(driver->fontsFolder());
+    for (const QString &name : installed.entryList(QDir::Files))
+        installed.remove(name);
+    const auto put = [](const QString &from, const QString &to) {
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    };
+    QFile broken(driver->at(QStringLiteral("one/k3-broken.ttf")));
+    if (!put(fonts[0], driver->fontsFolder() + QStringLiteral("/a0.ttf")) ||
+        !put(fonts[1], driver->fontsFolder() + QStringLiteral("/b1.ttf")) ||
+        !put(fonts[2], driver->fontsFolder() + QStringLiteral("/c2.ttf")) ||
+        !put(fonts[3], driver->at(QStringLiteral("one/k0.ttf"))) ||
+        !put(fonts[4], driver->at(QStringLiteral("one/k1.ttf"))) ||
+        !put(fonts[0], driver->at(QStringLiteral("one/k2.ttf"))) ||
+        !broken.open(QIODevice::WriteOnly) || broken.write(QByteArray(4096, '\x5a')) != 4096 ||
+        !put(fonts[1], driver->at(QStringLiteral("two/m0.ttf"))) ||
+        !put(fonts[2], driver->at(QStringLiteral("two/m1.ttf"))))
+        return false;
+    broken.close();
+
+    QFile::remove(driver->settingsFile());
+    QSettings settings(driver->settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("lastFolder"), folders.first());
+    settings.setValue(QStringLiteral("sampleText"), QStringLiteral("Quibron"));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+// A fresh start of the viewer, with the fonts and settings of the first, read from its trace.
+bool ModelWalk::restart()
+{
+    driver->kill();
+    if (!putFonts()) {
+        driver->setWhy(QStringLiteral("the fonts of a fresh start cannot be put in place"));
+        return false;
+    }
+    traceOffset = driver->traceEnd();
+    tracedFolder.clear();
+    filling.clear();
+    upper.clear();
+    lower.clear();
+    drawn.clear();
+    focus = Focus::Unknown;
+    if (!driver->start())
+        return false;
+    Observation start;
+    if (!settle(&start))
+        return false;
+    if (rowHeight == 0) {
+        driver->setWhy(QStringLiteral("no highlighted row at the start"));
+        return false;
+    }
+    const QString broken = ruleBroken(start);
+    if (!broken.isEmpty()) {
+        driver->setWhy(QStringLiteral("at the start: ") + broken);
+        return false;
+    }
+    return true;
+}
+
+void ModelWalk::sequences_data()
+{
+    QTest::addColumn<QStringList>("actions");
+
+    // Found by hand: a font that nobody highlighted was removed.
+    QTest::newRow("R1: the empty part of the installed list, a folder's font in view")
+        << QStringList{QStringLiteral("click upper 0"), QStringLiteral("remove by mouse free")};
+    QTest::newRow("R3: the Menu key after a folder was chosen")
+        << QStringList{QStringLiteral("click lower 1"), QStringLiteral("choose folder 1"),
+                       QStringLiteral("remove by key")};
+    QTest::newRow("the empty part of the not-installed list, an installed font in view")
+        << QStringList{QStringLiteral("click lower 2"), QStringLiteral("install by mouse free")};
+    QTest::newRow("menus closed with Escape")
+        << QStringList{QStringLiteral("click upper 1"), QStringLiteral("menu lower free"),
+                       QStringLiteral("menu upper 2"), QStringLiteral("choose folder 0"),
+                       QStringLiteral("menu key")};
+}
+
+// Sequences from a fresh start, checked as the walk checks its steps.
+void ModelWalk::sequences()
+{
+    QFETCH(QStringList, actions);
+    QVERIFY2(restart(), qPrintable(driver->why()));
+    steps.clear();
+    for (int number = 1; number <= actions.size(); ++number) {
+        if (!step(number, actions.at(number - 1))) {
+            driver->screenshot(QStringLiteral("failure"));
+            QFAIL(qPrintable(
+                QStringLiteral("step %1 (%2): %3").arg(number).arg(steps.last(), driver->why())));
+        }
+    }
 }
 
 void ModelWalk::cleanupTestCase()
@@ -209,10 +336,8 @@ void ModelWalk::walk()
     clock.start();
 
     // The start: the first installed font, highlighted and drawn; its row gives the rows' height.
-    Observation start;
-    QVERIFY2(settle(&start), qPrintable(driver->why()));
-    QVERIFY2(rowHeight > 0, "no highlighted row at the start");
-    QVERIFY2(ruleBroken(start).isEmpty(), qPrintable(ruleBroken(start)));
+    QVERIFY2(restart(), qPrintable(driver->why()));
+    steps.clear();
 
     for (int number = 1; number <= count; ++number) {
         if (!step(number)) {
@@ -231,8 +356,8 @@ void ModelWalk::walk()
           underWindowManager ? "openbox" : "bare server", clock.elapsed() / 1000.0);
 }
 
-// One random action, then the check.
-bool ModelWalk::step(int number)
+// One random action (or the one given), then the check.
+bool ModelWalk::step(int number, const QString &scripted)
 {
     struct Choice
     {
@@ -261,9 +386,13 @@ bool ModelWalk::step(int number)
                                      {"remove by mouse", 3},
                                      {"remove by key", 2},
                                      {"about", 2},
-                                     {"focus away and back", 3}};
-    QString action;
-    if (number == 1) {
+                                     {"focus away and back", 3},
+                                     {"menu upper", 3},
+                                     {"menu lower", 3},
+                                     {"menu key", 3}};
+    QString action = scripted;
+    if (!action.isEmpty()) {
+    } else if (number == 1) {
         // A first click before anything else, into a window that nothing may have activated.
         action = random.bounded(2) ? QStringLiteral("click upper") : QStringLiteral("click lower");
     } else {
@@ -279,26 +408,64 @@ bool ModelWalk::step(int number)
             pick -= choice.weight;
         }
     }
-    // The row of a click is drawn now, so that the walk stays one sequence per seed.
-    if (action.startsWith(QLatin1String("click")) && !action.endsWith(QLatin1String("free")))
-        action += QLatin1Char(' ') + QString::number(random.bounded(8));
-    if (action == QLatin1String("choose folder"))
-        action += QLatin1Char(' ') + QString::number(random.bounded(int(folders.size())));
+    // The row of a click is drawn now, so that the walk stays one sequence per seed; a right
+    // click lands below the rows now and then.
+    if (scripted.isEmpty()) {
+        if (action.startsWith(QLatin1String("click")) && !action.endsWith(QLatin1String("free")))
+            action += QLatin1Char(' ') + QString::number(random.bounded(8));
+        if (action == QLatin1String("choose folder"))
+            action += QLatin1Char(' ') + QString::number(random.bounded(int(folders.size())));
+        if (action.endsWith(QLatin1String("by mouse")) || action == QLatin1String("menu upper") ||
+            action == QLatin1String("menu lower")) {
+            const int row = int(random.bounded(10));
+            action += row >= 8 ? QStringLiteral(" free") : QLatin1Char(' ') + QString::number(row);
+        }
+    }
     steps << QStringLiteral("%1: %2").arg(number).arg(action);
 
     QElapsedTimer clock;
     clock.start();
+    drawnDuringStep.clear();
+    actedOn.reset();
     if (!act(action))
         return false;
     Observation observation;
     if (!settle(&observation))
         return false;
     steps.last() += QStringLiteral(" (%1 ms)").arg(clock.elapsed());
-    const QString broken = ruleBroken(observation);
+    QString broken = ruleBroken(observation);
+    // Opening a menu draws the font it acts on, which is the one highlighted, or nothing.
+    if (broken.isEmpty() && action.startsWith(QLatin1String("menu"))) {
+        for (const QString &path : std::as_const(drawnDuringStep))
+            if (path != observation.drawn)
+                broken = QStringLiteral("the menu drew %1, %2 is highlighted")
+                             .arg(path.isEmpty() ? QStringLiteral("nothing") : path,
+                                  observation.drawn.isEmpty() ? QStringLiteral("nothing")
+                                                              : observation.drawn);
+    }
+    // An entry acts on the font highlighted when its menu opened, and on nothing else.
+    if (broken.isEmpty() && actedOn) {
+        const QStringList now = installedFiles();
+        for (const QString &name : std::as_const(installedBefore))
+            if (!now.contains(name) && driver->fontsFolder() + QLatin1Char('/') + name != *actedOn)
+                broken = QStringLiteral("%1 removed, %2 was highlighted")
+                             .arg(name, actedOn->isEmpty() ? QStringLiteral("nothing") : *actedOn);
+        for (const QString &name : now)
+            if (!installedBefore.contains(name) &&
+                (actedOn->isEmpty() || QFileInfo(*actedOn).fileName() != name ||
+                 QFileInfo(*actedOn).path() == driver->fontsFolder()))
+                broken = QStringLiteral("%1 installed, %2 was highlighted")
+                             .arg(name, actedOn->isEmpty() ? QStringLiteral("nothing") : *actedOn);
+    }
     if (broken.isEmpty())
         return true;
     driver->setWhy(broken);
     return false;
+}
+
+QStringList ModelWalk::installedFiles() const
+{
+    return QDir(driver->fontsFolder()).entryList(QDir::Files, QDir::Name);
 }
 
 QString ModelWalk::rowPoint(bool inUpper, int row, QPoint *point) const
@@ -331,12 +498,22 @@ bool ModelWalk::clickAt(const QPoint &point, int button)
 bool ModelWalk::act(const QString &action)
 {
     const QStringList words = action.split(QLatin1Char(' '));
+    // Where the keyboard is now: a click or a mnemonic puts it into a list or out of them, and
+    // the walk does not follow Tab through the window.
+    if (action == QLatin1String("alt+i") || words.first() == QLatin1String("choose"))
+        focus = Focus::InList;
+    else if (action == QLatin1String("alt+s") || action == QLatin1String("alt+n") ||
+             action == QLatin1String("type"))
+        focus = Focus::Outside;
+    else if (action == QLatin1String("Tab") || action == QLatin1String("shift+Tab"))
+        focus = Focus::Unknown;
     if (words.first() == QLatin1String("click")) {
         const bool inUpper = words.at(1) == QLatin1String("upper");
         QPoint point;
         const bool free = words.at(2) == QLatin1String("free");
         if (rowPoint(inUpper, free ? -1 : words.at(2).toInt(), &point).isEmpty())
             return true;
+        focus = Focus::InList;
         return clickAt(point);
     }
     if (action == QLatin1String("type"))
@@ -346,9 +523,9 @@ bool ModelWalk::act(const QString &action)
         return driver->key({QString(QChar(u'a' + random.bounded(26)))});
     if (words.first() == QLatin1String("choose"))
         return chooseFolder();
-    if (words.first() == QLatin1String("install") || words.first() == QLatin1String("remove"))
-        return menuEntry(words.last() == QLatin1String("key"),
-                         words.first() == QLatin1String("install"));
+    if (words.first() == QLatin1String("install") || words.first() == QLatin1String("remove") ||
+        words.first() == QLatin1String("menu"))
+        return menuEntry(action);
     if (action == QLatin1String("about")) {
         if (!driver->openHelpMenu() || !driver->chooseAbout() || !driver->closeAbout())
             return false;
@@ -396,17 +573,26 @@ bool ModelWalk::chooseFolder()
     return focusBack();
 }
 
-// Install in the upper list, remove in the lower one: a right click on a row, or the Menu key
-// wherever the focus is; then the menu's entry, when the menu has one.
-bool ModelWalk::menuEntry(bool byKey, bool inUpper)
+// A right click on a row or below the rows ("remove by mouse 3", "menu upper free"), or the Menu
+// key wherever the focus is ("install by key", "menu key"); then, to install in the upper list
+// or remove in the lower one, the menu's entry when the menu has one, or Escape for "menu".
+bool ModelWalk::menuEntry(const QString &action)
 {
+    const QStringList words = action.split(QLatin1Char(' '));
+    const bool byKey = words.last() == QLatin1String("key");
+    const bool choose = words.first() != QLatin1String("menu");
     if (byKey) {
         if (!driver->key({QStringLiteral("Menu")}))
             return false;
     } else {
+        const bool inUpper = choose ? words.first() == QLatin1String("install")
+                                    : words.at(1) == QLatin1String("upper");
+        const QString where = words.last();
         QPoint point;
-        if (rowPoint(inUpper, random.bounded(8), &point).isEmpty())
+        if (rowPoint(inUpper, where == QLatin1String("free") ? -1 : where.toInt(), &point)
+                .isEmpty())
             return true;
+        focus = Focus::InList;
         if (!clickAt(point, 3))
             return false;
     }
@@ -414,13 +600,44 @@ bool ModelWalk::menuEntry(bool byKey, bool inUpper)
     QString popup;
     if (!driver->waitForPopup(&popup, QString(), menuMs))
         return true;
+    const auto gone = [&] { return !isViewable(popup); };
+    if (!choose)
+        return driver->key({QStringLiteral("Escape")}) && waitFor(gone, menuMs);
+    // The menu's entry acts on what is drawn once the menu has opened.
+    if (!waitUntilQuiet())
+        return false;
+    actedOn = drawn;
+    installedBefore = installedFiles();
     if (!driver->key({QStringLiteral("Down"), QStringLiteral("Return")}))
         return false;
-    // An error dialog may follow the menu; only the menu is waited for.
-    const auto gone = [&] { return !isViewable(popup); };
+    // An error dialog may follow the menu; only the menu is waited for. A disabled entry
+    // leaves the menu open.
     if (waitFor(gone, menuMs))
         return true;
     return driver->key({QStringLiteral("Escape")}) && waitFor(gone, menuMs);
+}
+
+// Until the trace has not changed for a while.
+bool ModelWalk::waitUntilQuiet()
+{
+    const QDeadlineTimer deadline(settleMs);
+    QElapsedTimer quiet;
+    quiet.start();
+    qint64 offset = traceOffset;
+    while (quiet.elapsed() < quietMs) {
+        if (deadline.hasExpired()) {
+            driver->setWhy(
+                QStringLiteral("the viewer did not settle within %1 s").arg(settleMs / 1000));
+            return false;
+        }
+        QTest::qWait(30);
+        readTrace();
+        if (traceOffset != offset) {
+            offset = traceOffset;
+            quiet.restart();
+        }
+    }
+    return true;
 }
 
 bool ModelWalk::isViewable(const QString &window) const
@@ -449,6 +666,8 @@ void ModelWalk::readTrace()
         } else if (label == QLatin1String("selectedFont") ||
                    label.startsWith(QLatin1String("selectedFont-"))) {
             drawn = value;
+            if (label != QLatin1String("selectedFont"))
+                drawnDuringStep << value;
         } else if (label == QLatin1String("error()")) {
             ++errors;
         }
@@ -478,26 +697,66 @@ bool ModelWalk::observe(Observation *observation)
         return false;
     }
     observation->highlighted.clear();
+    observation->inactive.clear();
+    observation->framed.clear();
     for (const bool inUpper : {true, false}) {
         const QRect &viewport = inUpper ? upperViewport : lowerViewport;
+        const QString name = inUpper ? QStringLiteral("upper") : QStringLiteral("lower");
         int run = 0;
-        for (int y = viewport.top(); y <= viewport.bottom() + 1; ++y) {
-            const QRgb pixel = y <= viewport.bottom() ? shot.pixel(probeX, y) : 0;
-            if (y <= viewport.bottom() && isHighlight(pixel)) {
+        int inactiveRun = 0;
+        QList<int> framePixels;
+        QList<QPair<int, int>> runs;
+        // The viewport's edge rows belong to the list's frame.
+        for (int y = viewport.top() + 1; y <= viewport.bottom(); ++y) {
+            const QRgb pixel = y < viewport.bottom() ? shot.pixel(probeX, y) : qRgb(255, 255, 255);
+            if (y < viewport.bottom() && (isActiveHighlight(pixel) || isInactiveHighlight(pixel))) {
                 ++run;
+                inactiveRun += isInactiveHighlight(pixel) ? 1 : 0;
                 continue;
             }
+            if (isFrame(pixel))
+                framePixels << y;
             if (run > 10) {
                 if (rowHeight == 0)
                     rowHeight = run;
                 const int top = y - run - viewport.top();
-                observation->highlighted << QStringLiteral("%1 %2")
-                                                .arg(inUpper ? "upper" : "lower")
-                                                .arg((top + rowHeight / 2) / rowHeight);
+                const QString row =
+                    QStringLiteral("%1 %2").arg(name).arg((top + rowHeight / 2) / rowHeight);
+                observation->highlighted << row;
+                if (inactiveRun * 2 > run)
+                    observation->inactive << row;
+                runs.append({y - run, y - 1});
             }
             run = 0;
+            inactiveRun = 0;
         }
+        // The highlighted row's own edges are not the frame of another row.
+        const auto nearRun = [&runs](int y) {
+            for (const auto &range : std::as_const(runs))
+                if (y >= range.first - 3 && y <= range.second + 3)
+                    return true;
+            return false;
+        };
+        // Nor is the list's own border, wherever the layout put it: a frame has the list's
+        // background or highlight on both sides, the border the window's grey on one.
+        const auto isInside = [&shot](int y) {
+            const QRgb pixel = shot.pixel(probeX, y);
+            return pixel == qRgb(255, 255, 255) || isActiveHighlight(pixel) ||
+                   isInactiveHighlight(pixel);
+        };
+        const auto between = [&isInside](int y) {
+            return (isInside(y - 1) || isInside(y - 2) || isInside(y - 3)) &&
+                   (isInside(y + 1) || isInside(y + 2) || isInside(y + 3));
+        };
+        for (const int y : std::as_const(framePixels))
+            if (between(y) && !nearRun(y)) {
+                observation->framed << name;
+                break;
+            }
     }
+    QByteArray focused;
+    observation->windowActive = driver->xdotool({QStringLiteral("getwindowfocus")}, &focused) &&
+                                QString::fromLatin1(focused).trimmed() == driver->mainWindow();
     observation->drawn = drawn;
     return true;
 }
@@ -510,7 +769,7 @@ bool ModelWalk::settle(Observation *observation)
 {
     const QDeadlineTimer deadline(settleMs);
     int handledErrors = errors;
-    int brokenLooks = 0;
+    bool looked = false;
     while (!deadline.hasExpired()) {
         QElapsedTimer quiet;
         quiet.start();
@@ -533,9 +792,16 @@ bool ModelWalk::settle(Observation *observation)
             return false;
         if (traceOffset != offset)
             continue;
-        if (ruleBroken(*observation).isEmpty() || ++brokenLooks >= 4)
+        if (ruleBroken(*observation).isEmpty())
             return true;
+        // The trace goes quiet before the window has shown what it says: under load, and after
+        // a dialog that covered the window, painting may take longer than any fixed number of
+        // looks. The window is looked at until it keeps the rule, and it breaks the rule only
+        // when it still does at the deadline.
+        looked = true;
     }
+    if (looked)
+        return true;
     driver->setWhy(QStringLiteral("the viewer did not settle within %1 s").arg(settleMs / 1000));
     return false;
 }
@@ -572,6 +838,13 @@ QString ModelWalk::ruleBroken(const Observation &observation) const
         return QStringLiteral("%1 (%2) highlighted, %3 drawn")
             .arg(row, path,
                  observation.drawn.isEmpty() ? QStringLiteral("nothing") : observation.drawn);
+    // The keyboard is in the list that holds the highlight, or outside both lists.
+    const QString other =
+        row.startsWith(QLatin1String("upper")) ? QStringLiteral("lower") : QStringLiteral("upper");
+    if (observation.framed.contains(other))
+        return QStringLiteral("%1 highlighted, the focus frame in the %2 list").arg(row, other);
+    if (focus == Focus::InList && observation.windowActive && observation.inactive.contains(row))
+        return QStringLiteral("%1 highlighted in the inactive colour, the window active").arg(row);
     return QString();
 }
 

@@ -337,9 +337,9 @@ void TestSelection::drawnFontIsThePickedItem_data()
         << 1;
     QTest::newRow("typing: a lower list's font in view")
         << lowerPicked << QStringLiteral("type") << false << 2 << 1;
-    // The program moving the focus is no pick of the user's.
+    // Whatever moves the focus into a list, the program too, turns to it.
     QTest::newRow("program: focus to the upper list")
-        << lowerPicked << QStringLiteral("focus customListWidget") << false << 2 << 0;
+        << lowerPicked << QStringLiteral("focus customListWidget") << true << 1 << 1;
 }
 
 // The font in view is always the highlighted current item of the list the user turned to last,
