@@ -4,6 +4,7 @@
 #include "core/internal/gdfontcachescope.h"
 #include "core/internal/gdimage.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/fontcopycache.h"
@@ -75,7 +76,7 @@ void ChunkRenderer::prepareFont()
         fontError = refusal(FontFileLimits::verdict(source));
         if (!fontError.isEmpty())
             return;
-        if (source.dataSize() > maxFontData) {
+        if (PrivateFileCopy::dataSize(source) > maxFontData) {
             fontError =
                 tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
             return;

@@ -4,6 +4,7 @@
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/fonts/fontfolderscanner.h"
@@ -813,7 +814,7 @@ void TestHostile::temporaryCopyOnlyInAWritableFolder()
     const EnvironmentOverride tmp("TMPDIR", named(tmpdir));
     const EnvironmentOverride run("XDG_RUNTIME_DIR", named(runtime));
 
-    const QString folder = RegularFile::temporaryFolder();
+    const QString folder = PrivateFileCopy::temporaryFolder();
     QVERIFY(!folder.isEmpty());
     const QFileInfo info(folder);
     QVERIFY2(info.isDir() && info.isWritable() && !QDir(folder).isRoot(), qPrintable(folder));
@@ -821,7 +822,7 @@ void TestHostile::temporaryCopyOnlyInAWritableFolder()
     RegularFile source(QStringLiteral(QUIBRON_TEST_FONT_TTF), RegularFile::Mode::Read);
     QVERIFY(source);
     const std::unique_ptr<RegularFile> copy =
-        RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+        PrivateFileCopy::make(source, ChunkRenderer::maxFontData);
     QVERIFY(copy->isOpen());
     // A memory file where the system makes one; otherwise a file in that folder.
     if (!copy->path().startsWith(QLatin1String("/proc/")))

@@ -2,6 +2,7 @@
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 #include "core/render/chunkrenderer.h"
 #include "core/render/fontcopycache.h"
@@ -69,7 +70,7 @@ int liveFontCopies()
 {
 #ifdef Q_OS_LINUX
     int copies = 0;
-    const QString temporary = RegularFile::temporaryFolder() + QStringLiteral("/quibron-");
+    const QString temporary = PrivateFileCopy::temporaryFolder() + QStringLiteral("/quibron-");
     QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
     while (descriptors.hasNext()) {
         const QString target = QFileInfo(descriptors.next()).symLinkTarget();
@@ -255,7 +256,7 @@ void TestPaintRaces::copyKeepsWhatWasOpened()
     {
         RegularFile source(path, RegularFile::Mode::Read);
         QVERIFY(source.isOpen());
-        copy = RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+        copy = PrivateFileCopy::make(source, ChunkRenderer::maxFontData);
     }
     QVERIFY(copy->isOpen());
     QVERIFY(copy->path() != path);

@@ -1,4 +1,6 @@
 #include "core/files/regularfile.h"
+
+#include "core/files/privatefilecopy.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
@@ -242,7 +244,8 @@ void TestRegularFile::closesWithTheObject()
         auto source = std::make_unique<RegularFile>(path, mode);
         QVERIFY(source->isOpen());
         std::unique_ptr<RegularFile> file =
-            copy ? RegularFile::privateCopy(*source, 1 << 20) : std::move(source);
+            copy ? std::unique_ptr<RegularFile>(PrivateFileCopy::make(*source, 1 << 20))
+                 : std::move(source);
         QVERIFY(file->isOpen());
         handle = file->handle();
         QVERIFY(handle >= 0);
