@@ -1,7 +1,7 @@
 #include "core/render/fontcopycache.h"
 
 #include "core/files/privatefilecopy.h"
-#include "core/render/chunkrenderer.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/render/glyphcheck.h"
 
 #include <QFile>
@@ -29,7 +29,7 @@ FontCopyCache::~FontCopyCache() = default;
 
 FontCopyCache &FontCopyCache::shared()
 {
-    static FontCopyCache cache(ChunkRenderer::maxFontData);
+    static FontCopyCache cache(FontFileLimits::maxFontData);
     return cache;
 }
 

@@ -822,7 +822,7 @@ void TestHostile::temporaryCopyOnlyInAWritableFolder()
     RegularFile source(QStringLiteral(QUIBRON_TEST_FONT_TTF), RegularFile::Mode::Read);
     QVERIFY(source);
     const std::unique_ptr<RegularFile> copy =
-        PrivateFileCopy::make(source, ChunkRenderer::maxFontData);
+        PrivateFileCopy::make(source, FontFileLimits::maxFontData);
     QVERIFY(copy->isOpen());
     // A memory file where the system makes one; otherwise a file in that folder.
     if (!copy->path().startsWith(QLatin1String("/proc/")))

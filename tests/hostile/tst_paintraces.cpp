@@ -4,6 +4,7 @@
 
 #include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/render/chunkrenderer.h"
 #include "core/render/fontcopycache.h"
 #include "sampleview/sampleview.h"
@@ -256,7 +257,7 @@ void TestPaintRaces::copyKeepsWhatWasOpened()
     {
         RegularFile source(path, RegularFile::Mode::Read);
         QVERIFY(source.isOpen());
-        copy = PrivateFileCopy::make(source, ChunkRenderer::maxFontData);
+        copy = PrivateFileCopy::make(source, FontFileLimits::maxFontData);
     }
     QVERIFY(copy->isOpen());
     QVERIFY(copy->path() != path);
@@ -317,7 +318,7 @@ void TestPaintRaces::copyKeptWhileFileUnchanged()
 
     // Kept at once: the change times below come within a tick of each other, so the test sets
     // apart what it changes itself.
-    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    FontCopyCache cache(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
     std::shared_ptr<RegularFile> first;
     {
         RegularFile source(path, RegularFile::Mode::Read);
@@ -385,7 +386,7 @@ void TestPaintRaces::copyOfRecentFileNotKept()
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     QVERIFY(writeFile(path, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF))));
 
-    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::hours(24));
+    FontCopyCache cache(FontFileLimits::maxFontData, std::chrono::hours(24));
     RegularFile source(path, RegularFile::Mode::Read);
     QVERIFY(cache.copy(source)->isOpen());
     RegularFile again(path, RegularFile::Mode::Read);
@@ -402,7 +403,7 @@ void TestPaintRaces::fileChangedWhileCopiedIsCopiedAgain()
     const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     QVERIFY(writeFile(path, regular));
 
-    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    FontCopyCache cache(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
     RegularFile source(path, RegularFile::Mode::Read);
     QVERIFY(source.isOpen());
     const QByteArray grown = regular + QByteArrayLiteral("more");
