@@ -2,7 +2,7 @@
 #include "tests/support/environmentoverride.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
@@ -426,17 +426,12 @@ bool firstLineHasInk(SampleView &view)
 
 } // namespace
 
-class TestHostile : public QObject
+class TestHostile : public WatchedTest
 {
     Q_OBJECT
 
-public:
-    TestHostile() : watchdog(std::chrono::seconds(120)) {}
-
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
     void cleanupTestCase();
 
     void specialEntryIsListedAndDrawnSafely_data();
@@ -454,7 +449,6 @@ private:
     // of chunks that reported through error (none: the sample was drawn).
     void draw(const QString &path, qsizetype &reportedChunks);
 
-    Watchdog watchdog;
     QTemporaryDir temporary;
     QDir hostileDir;
     QStringList damagedNames;
@@ -497,16 +491,6 @@ void TestHostile::initTestCase()
     view->resize(640, 480);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-}
-
-void TestHostile::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TestHostile::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TestHostile::cleanupTestCase()

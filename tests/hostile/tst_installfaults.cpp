@@ -2,7 +2,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include "core/files/regularfile.h"
 #include "fontlist/fontlistwidget.h"
@@ -180,24 +180,19 @@ std::function<bool()> openHere(const QString &path)
 
 } // namespace
 
-class TestInstallFaults : public QObject
+class TestInstallFaults : public WatchedTest
 {
     Q_OBJECT
 
 public:
-    TestInstallFaults() : watchdog(std::chrono::seconds(120)) {}
+    TestInstallFaults() : WatchedTest(Settings::ClearedForEachCase) {}
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void faultEndsInMessageAndChangesNothing_data();
     void faultEndsInMessageAndChangesNothing();
     void copySwappedUnderItsNameInstallsItsOwnBytes();
-
-private:
-    Watchdog watchdog;
 };
 
 void TestInstallFaults::initTestCase()
@@ -207,17 +202,6 @@ void TestInstallFaults::initTestCase()
     // The font folder is the user's own one under XDG_DATA_HOME, which each case points at a
     // temporary folder.
     qunsetenv("SystemRoot");
-}
-
-void TestInstallFaults::init()
-{
-    QSettings().clear();
-    watchdog.armForCurrentTest();
-}
-
-void TestInstallFaults::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()

@@ -1,6 +1,6 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
@@ -102,17 +102,12 @@ enum class Between
 
 Q_DECLARE_METATYPE(Between)
 
-class TestPaintRaces : public QObject
+class TestPaintRaces : public WatchedTest
 {
     Q_OBJECT
 
-public:
-    TestPaintRaces() : watchdog(std::chrono::seconds(120)) {}
-
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void fontChangesWhilePainted_data();
     void fontChangesWhilePainted();
@@ -123,24 +118,11 @@ private slots:
     void copyOfRecentFileNotKept();
     void fileChangedWhileCopiedIsCopiedAgain();
     void sampleViewKeepsOneCopy();
-
-private:
-    Watchdog watchdog;
 };
 
 void TestPaintRaces::initTestCase()
 {
     QUIBRON_REQUIRE_FONT_FILES();
-}
-
-void TestPaintRaces::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TestPaintRaces::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TestPaintRaces::fontChangesWhilePainted_data()

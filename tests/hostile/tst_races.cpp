@@ -2,7 +2,7 @@
 #include "core/files/regularfile.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
@@ -100,25 +100,20 @@ constexpr int rounds = 1500;
 
 } // namespace
 
-class TestRaces : public QObject
+class TestRaces : public WatchedTest
 {
     Q_OBJECT
 
 public:
-    TestRaces() : watchdog(std::chrono::seconds(120)) {}
+    TestRaces() : WatchedTest(Settings::ClearedForEachCase) {}
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void fillSurvivesChangingFile_data();
     void fillSurvivesChangingFile();
     void installSurvivesChangingSource_data();
     void installSurvivesChangingSource();
-
-private:
-    Watchdog watchdog;
 };
 
 void TestRaces::initTestCase()
@@ -135,17 +130,6 @@ void TestRaces::initTestCase()
     if (!makeFifo(QDir::temp().filePath(QStringLiteral("quibron-races-probe"))))
         QSKIP("This platform has no named pipes, which the changes need");
     QFile::remove(QDir::temp().filePath(QStringLiteral("quibron-races-probe")));
-}
-
-void TestRaces::init()
-{
-    QSettings().clear();
-    watchdog.armForCurrentTest();
-}
-
-void TestRaces::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TestRaces::fillSurvivesChangingFile_data()

@@ -3,7 +3,7 @@
 #include "core/files/privatefilecopy.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,35 +75,20 @@ Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(RegularFile::Mode)
 Q_DECLARE_METATYPE(RegularFile::Status)
 
-class TestRegularFile : public QObject
+// Under the watchdog: opening a pipe the wrong way blocks for good, and the watchdog then ends
+// the run, naming the case.
+class TestRegularFile : public WatchedTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void open_data();
     void open();
     void readAt();
     void closesWithTheObject_data();
     void closesWithTheObject();
     void swappedForAFifoWhileOpened();
-
-private:
-    // Opening a pipe the wrong way blocks for good: this ends the run, naming the case.
-    Watchdog watchdog{std::chrono::seconds(120)};
 };
-
-void TestRegularFile::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TestRegularFile::cleanup()
-{
-    watchdog.disarm();
-}
 
 void TestRegularFile::open_data()
 {
