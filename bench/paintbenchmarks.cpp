@@ -2,7 +2,9 @@
 #include "bench/paintbounds.h"
 #include "bench/paintcounter.h"
 #include "bench/sidebyside.h"
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/internal/freetypeface.h"
 #include "core/internal/freetypelibrary.h"
 #include "core/render/chunkrenderer.h"
@@ -172,7 +174,7 @@ void copyFontFile(benchmark::State &state, PaintFont font)
     for (auto _ : state) {
         RegularFile source(path, RegularFile::Mode::Read);
         const std::unique_ptr<RegularFile> copy =
-            RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+            PrivateFileCopy::make(source, FontFileLimits::maxFontData);
         if (!copy->isOpen()) {
             state.SkipWithError("the font file could not be copied");
             return;

@@ -1,6 +1,7 @@
 #include "core/files/fontfilecopy.h"
 
 #include "core/files/regularfile.h"
+#include "core/files/stagedfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,8 @@ bool FontFileCopy::run()
     // replacing whatever has that name by then. A failed copy removes only that file of its
     // own, and only while the name is still that file.
     const QFileInfo target(destination);
-    const std::unique_ptr<RegularFile> output =
-        RegularFile::createUnique(target.absolutePath(), QStringLiteral(".quibron-install-"));
+    const std::unique_ptr<StagedFile> output =
+        StagedFile::create(target.absolutePath(), QStringLiteral(".quibron-install-"));
     if (!output->isOpen())
         return fail(tr("Cannot create %1 for output: %2").arg(destination, output->errorString()));
 

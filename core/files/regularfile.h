@@ -6,18 +6,17 @@
 #include <algorithm>
 #include <memory>
 
-class QTemporaryFile;
-
 // One open of a file that must be a regular file: a font to scan, draw or copy, or the trace
 // log. The path is opened once and without blocking, and the type is checked on that same
 // descriptor, so a pipe or a device put in the file's place (even between a look at the path and
 // the open) is refused instead of blocking the program or feeding it endless bytes. Everything
 // read or written afterwards goes through this one open file, which closes with the object.
 //
-// Two builds of it: regularfile_posix.cpp, with the system's own calls (the only place of the
-// program that makes them), and regularfile_portable.cpp, with Qt alone, for the systems
-// without them (Windows). CMake picks one; QUIBRON_PORTABLE_FILES picks the portable one on any
-// system, so that it is built and tested everywhere.
+// Two builds of it: regularfile_posix.cpp, with the system's own calls, and
+// regularfile_portable.cpp, with Qt alone, for the systems without them (Windows). CMake picks
+// one; QUIBRON_PORTABLE_FILES picks the portable one on any system, so that it is built and
+// tested everywhere. The private copy (PrivateFileCopy) and the new file moved into place
+// (StagedFile) are files of their own kinds, built from it, split the same way.
 class RegularFile
 {
 public:
@@ -40,7 +39,7 @@ public:
     };
 
     RegularFile(const QString &path, Mode mode);
-    ~RegularFile();
+    virtual ~RegularFile();
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;
 
@@ -105,40 +104,6 @@ public:
     // Whether the name leads to this open file itself: not to another file that some other
     // program has put there since, nor to this one through a link.
     bool isAt(const QString &name) const;
-    // Removes path(), but only while it is still this open file: a file that another program has
-    // put under the name meanwhile is left alone. False when nothing was removed.
-    bool removeOwnName();
-    // Gives the open file the destination's name in place of its own, never replacing anything
-    // there: false, with the reason in *reason (EEXIST's words when the name is taken), when it
-    // cannot. path() is then the destination.
-    bool moveTo(const QString &destination, QString *reason);
-    // A new file (Mode::CreateNew) under a name of its own in the folder, the name starting with
-    // prefix and ending with six random characters. Not open when the folder does not take one;
-    // then errorString() tells why.
-    static std::unique_ptr<RegularFile> createUnique(const QString &folder, const QString &prefix);
-
-    // Where the temporary files of privateCopy go: the first of the runtime folder, the
-    // temporary folder and the folder that holds the user's font folder that exists, is a
-    // folder this user can write in, and is not the root of a file system; empty when none is.
-    static QString temporaryFolder();
-
-    // The bytes of the open file that hold data: its size less the holes of a sparse file,
-    // where the system tells them apart (elsewhere the whole size); -1 when it is not open.
-    qint64 dataSize();
-
-    // A copy of the source's content, as it was opened, that belongs to this process alone:
-    // for a library that opens files only by their path (GD), so that nothing another program
-    // does to the original can reach it while it is read. path() names the copy. On Linux it is
-    // an anonymous memory file, named "/proc/self/fd/N" and sealed against any change once
-    // written, with the source's holes left as holes; elsewhere a temporary file of the
-    // process's own, removed with the object. Not open when the source is not, when it holds
-    // more than maxData bytes of data, or when the copy cannot be made. size is the length to
-    // copy: the size at the open when it is -1; a file rewritten in place since then is copied
-    // at the size it has now.
-    static std::unique_ptr<RegularFile> privateCopy(RegularFile &source, qint64 maxData,
-                                                    qint64 size = -1);
-    // The unit of the private copy's reads and writes.
-    static constexpr qint64 copyBlock = qint64(1) << 20;
 
     // Whether this is the build with Qt alone (regularfile_portable.cpp), which cannot do all
     // that the system's own calls do: it looks at the path before it opens it, so a pipe put in
@@ -147,17 +112,23 @@ public:
     // refused open has no system error number.
     static bool isPortableBuild();
 
-private:
+protected:
+    // A file that is not open, for the kinds of file that open themselves in their own way.
     RegularFile() = default;
+    // Closes the file; a kind of file that must outlive its open file closes it first.
+    void closeFile();
+
+private:
+    // The private copy is made on this class's descriptor and QFile, and the staged file moved
+    // and removed through them: what they share with it is the open file itself.
+    friend class PrivateFileCopy;
+    friend class StagedFile;
+
     // The QFile mode of an open by name in this mode. Unbuffered where a file is created, so
     // that a write the system takes only part of comes back at once and the write of the rest
     // can tell why.
     static QIODevice::OpenMode qtMode(Mode mode);
-    // The copy of privateCopy in a temporary file of this user's own, kept open, and so kept,
-    // while the copy lives: what every system can make.
-    static std::unique_ptr<RegularFile> temporaryCopy(RegularFile &source, qint64 maxData,
-                                                      qint64 size);
-    // Reads go through openFile, already open, from now on (a temporary copy).
+    // Reads go through openFile, already open, from now on (a private copy's temporary file).
     void adoptOpenFile();
     // Clears O_NONBLOCK, with which the system's own calls open a file; false when it cannot.
     bool makeBlocking();
@@ -181,6 +152,4 @@ private:
     bool writeFailed = false;
     qint64 openSize = -1;
     Identity openIdentity;
-    // The file behind a private copy where no memory file can be made.
-    std::unique_ptr<QTemporaryFile> temporaryFile;
 };

@@ -1,16 +1,12 @@
 #include "core/files/regularfile.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 // RegularFile with Qt alone, for systems without the POSIX calls of regularfile_posix.cpp: the
 // path is looked at before it is opened, so a pipe put in the file's place between the look and
-// the open is not refused; the private copy is a temporary file. In the same way a name is looked
-// at before a file is moved to it or removed from it, and a file put there between the look and
-// the move or the removal is not told apart.
+// the open is not refused.
 
 namespace {
 
@@ -122,48 +118,6 @@ bool RegularFile::isAt(const QString &name) const
            info.lastModified() == openFile->fileTime(QFileDevice::FileModificationTime);
 }
 
-bool RegularFile::removeOwnName()
-{
-    return isAt(filePath) && openFile->remove();
-}
-
-bool RegularFile::moveTo(const QString &destination, QString *reason)
-{
-    if (!isOpen())
-        return false;
-    // QFile::rename refuses a name that leads to a file, but not a link that leads nowhere, and
-    // where the system refuses the move it copies instead, through whatever is at the name.
-    const QFileInfo target(destination);
-    if (target.exists() || target.isSymLink()) {
-        *reason = QCoreApplication::translate("RegularFile", "File exists");
-        return false;
-    }
-    // Qt renames a file by its name alone: only while the name still looks like this file.
-    if (!isAt(filePath)) {
-        *reason = QCoreApplication::translate("RegularFile",
-                                              "another program put a file under that name");
-        return false;
-    }
-    // It closes the file first.
-    if (!openFile->rename(destination)) {
-        *reason = openFile->errorString();
-        return false;
-    }
-    filePath = destination;
-    return true;
-}
-
-qint64 RegularFile::dataSize()
-{
-    return isOpen() ? openSize : -1;
-}
-
-std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData,
-                                                      qint64 size)
-{
-    return temporaryCopy(source, maxData, size < 0 ? source.size() : size);
-}
-
 void RegularFile::adoptOpenFile() {}
 
 bool RegularFile::makeBlocking()
@@ -171,8 +125,12 @@ bool RegularFile::makeBlocking()
     return true;
 }
 
+void RegularFile::closeFile()
+{
+    openFile.reset();
+}
+
 RegularFile::~RegularFile()
 {
-    // Closed before a temporary copy is removed: some systems keep an open file from removal.
-    openFile.reset();
+    closeFile();
 }

@@ -1,31 +1,15 @@
 #include "core/files/regularfile.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryFile>
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
-// The only place where the program calls the system itself: opening a file without blocking and
-// checking what was opened, positioned reads, and the private copies that GD draws from (a
-// sealed memory file on Linux).
+// The system's own calls of RegularFile: opening a file without blocking and checking what was
+// opened, its identity, positioned reads and writes.
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <sys/sendfile.h>
-#endif
 
 namespace {
-
-// The stretches of a file that hold data, from start to end: the whole file as one where the
-// system cannot tell its holes.
-using Extents = std::vector<std::pair<qint64, qint64>>;
 
 RegularFile::Identity identityOf(const struct stat &info)
 {
@@ -204,215 +188,6 @@ bool RegularFile::isAt(const QString &name) const
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-bool RegularFile::removeOwnName()
-{
-    // There is no removal that asks what it removes: between the look and the removal, only a
-    // program racing for this very name, which it never saw before, could step in.
-    return isAt(filePath) && ::unlink(QFile::encodeName(filePath).constData()) == 0;
-}
-
-bool RegularFile::moveTo(const QString &destination, QString *reason)
-{
-    if (!isOpen())
-        return false;
-    const QByteArray from = QFile::encodeName(filePath);
-    const QByteArray to = QFile::encodeName(destination);
-    // A second name for the open file itself, given through its descriptor, and only where
-    // nothing has the name yet: whatever another program has put under the file's own name
-    // meanwhile is never what gets the destination's name.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
-    int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW);
-    int linkError = linked == 0 ? 0 : errno;
-    // Without /proc (a system that hides it, or has none): by the file's own name, while that
-    // is still this file.
-    if (linked != 0 && linkError == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-        linked = isAt(filePath) ? ::link(from.constData(), to.constData()) : -1;
-        linkError = linked == 0 ? 0 : isAt(filePath) ? errno : ENOENT;
-    }
-    bool moved = linked == 0;
-#ifdef RENAME_NOREPLACE
-    // Where the file system has no links (FAT, some network file systems), a move that never
-    // replaces anything, by name, while the name is still this file.
-    if (!moved && (linkError == EPERM || linkError == EOPNOTSUPP || linkError == ENOSYS) &&
-        isAt(filePath)) {
-        moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                            RENAME_NOREPLACE) == 0;
-        linkError = moved ? 0 : errno;
-    }
-#endif
-    if (!moved) {
-        *reason = qt_error_string(linkError);
-        return false;
-    }
-    // The name is this file, as far as anyone can tell afterwards: a program that renamed
-    // something onto it since has taken it.
-    if (!isAt(destination)) {
-        *reason = QCoreApplication::translate("RegularFile",
-                                              "another program put a file under that name");
-        removeOwnName();
-        return false;
-    }
-    removeOwnName();
-    filePath = destination;
-    return true;
-}
-
-namespace {
-
-Extents dataExtents(int fd, qint64 size)
-{
-    const Extents whole = {{0, size}};
-#if defined(SEEK_DATA) && defined(SEEK_HOLE)
-    // The descriptor's offset is put back afterwards: reads through file() go on from there.
-    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-    Extents extents;
-    qint64 at = 0;
-    while (at < size) {
-        const off_t start = ::lseek(fd, off_t(at), SEEK_DATA);
-        if (start < 0) {
-            // ENXIO: nothing but a hole from here to the end.
-            if (errno != ENXIO)
-                extents = whole;
-            break;
-        }
-        const off_t end = ::lseek(fd, start, SEEK_HOLE);
-        if (end < 0) {
-            extents = whole;
-            break;
-        }
-        if (start >= size)
-            break;
-        extents.emplace_back(start, std::min(qint64(end), size));
-        at = end;
-    }
-    if (offset >= 0)
-        ::lseek(fd, offset, SEEK_SET);
-    return extents;
-#else
-    Q_UNUSED(fd);
-    return whole;
-#endif
-}
-
-} // namespace
-
-qint64 RegularFile::dataSize()
-{
-    if (!isOpen())
-        return -1;
-    qint64 data = 0;
-    for (const auto &[start, end] : dataExtents(descriptor, openSize))
-        data += end - start;
-    return data;
-}
-
-#ifdef Q_OS_LINUX
-
-namespace {
-
-// Copies the stretches from one descriptor to the same offsets of the other, in the kernel
-// (sendfile) where it can and through a buffer where it cannot; false on a failure or once more
-// than maxData bytes would be copied. A source that shrinks meanwhile leaves zeros behind.
-bool copyExtents(int from, int to, const Extents &extents, qint64 maxData)
-{
-    std::vector<char> buffer;
-    qint64 copied = 0;
-    for (const auto &[start, end] : extents) {
-        if (end - start > maxData - copied)
-            return false;
-        if (::lseek(to, off_t(start), SEEK_SET) < 0)
-            return false;
-        for (qint64 at = start; at < end;) {
-            off_t offset = off_t(at);
-            ssize_t got =
-                ::sendfile(to, from, &offset, size_t(std::min(RegularFile::copyBlock, end - at)));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                // Not every file system sends: one block through a buffer instead.
-                buffer.resize(size_t(RegularFile::copyBlock));
-                do {
-                    got = ::pread(from, buffer.data(),
-                                  size_t(std::min(RegularFile::copyBlock, end - at)), off_t(at));
-                } while (got < 0 && errno == EINTR);
-                if (got < 0)
-                    return false;
-                for (ssize_t done = 0; done < got;) {
-                    const ssize_t put =
-                        ::pwrite(to, buffer.data() + done, size_t(got - done), off_t(at + done));
-                    if (put < 0 && errno == EINTR)
-                        continue;
-                    if (put <= 0)
-                        return false;
-                    done += put;
-                }
-                if (::lseek(to, off_t(at + got), SEEK_SET) < 0)
-                    return false;
-            }
-            if (got == 0)
-                return true;
-            at += got;
-            copied += got;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-// A memory file with the source's content, sealed, or -1. unavailable tells that the system
-// offers no memory file that can be opened again by its /proc name (an old kernel, a sandbox
-// without /proc), so that a temporary file must do.
-static int memoryCopy(int from, qint64 size, qint64 maxData, bool &unavailable)
-{
-    unavailable = false;
-    const int fd = ::memfd_create("quibron-font", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0 ||
-        ::access(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), R_OK) != 0) {
-        unavailable = true;
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    // The size first: what is not copied stays a hole, and costs no memory.
-    if (::ftruncate(fd, off_t(size)) != 0 ||
-        !copyExtents(from, fd, dataExtents(from, size), maxData)) {
-        ::close(fd);
-        return -1;
-    }
-    // Where the kernel knows seals, not even this process can change the copy any more.
-    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    return fd;
-}
-
-#endif
-
-std::unique_ptr<RegularFile> RegularFile::privateCopy(RegularFile &source, qint64 maxData,
-                                                      qint64 size)
-{
-    // The bound on the data is kept by the copying itself, which looks for the source's holes
-    // only once.
-    if (!source.isOpen())
-        return std::unique_ptr<RegularFile>(new RegularFile);
-    if (size < 0)
-        size = source.size();
-#ifdef Q_OS_LINUX
-    bool unavailable = false;
-    const int fd = memoryCopy(source.handle(), size, maxData, unavailable);
-    if (fd >= 0) {
-        std::unique_ptr<RegularFile> copy(new RegularFile);
-        copy->descriptor = fd;
-        copy->filePath = QStringLiteral("/proc/self/fd/%1").arg(fd);
-        copy->openSize = size;
-        copy->openStatus = Status::Open;
-        return copy;
-    }
-    if (!unavailable)
-        return std::unique_ptr<RegularFile>(new RegularFile);
-#endif
-    return temporaryCopy(source, maxData, size);
-}
-
 void RegularFile::adoptOpenFile()
 {
     // Read through the QFile's descriptor, which the QFile closes.
@@ -420,11 +195,16 @@ void RegularFile::adoptOpenFile()
     ownsDescriptor = false;
 }
 
-RegularFile::~RegularFile()
+void RegularFile::closeFile()
 {
-    // Closed before a temporary copy is removed. A QFile made on this object's descriptor leaves
-    // it open, and flushes before it goes.
+    // A QFile made on this object's descriptor leaves it open, and flushes before it goes.
     openFile.reset();
     if (descriptor >= 0 && ownsDescriptor)
         ::close(descriptor);
+    descriptor = -1;
+}
+
+RegularFile::~RegularFile()
+{
+    closeFile();
 }

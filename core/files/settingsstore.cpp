@@ -1,5 +1,6 @@
 #include "core/files/settingsstore.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 
 #include <QCoreApplication>
@@ -163,7 +164,7 @@ QString SettingsStore::writeRefusal(const QVariantMap &values)
     if (longest <= maxSize)
         return QString();
     qint64 written = -1;
-    QString folder = RegularFile::temporaryFolder();
+    QString folder = PrivateFileCopy::temporaryFolder();
     if (folder.isEmpty())
         folder = QDir::tempPath();
     const QTemporaryDir scratch(folder + QStringLiteral("/quibron-settings-XXXXXX"));

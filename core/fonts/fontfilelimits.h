@@ -34,6 +34,11 @@ public:
     // be read and parsed whole, by FreeType at every open and by GD at every paint.
     static constexpr qint64 maxType1Size = qint64(16) * 1024 * 1024;
 
+    // The most data that a font file may hold to be drawn: the font copied for drawing is held
+    // in memory as long as it is drawn. The largest real TrueType fonts (full CJK sets, colour
+    // emoji) take a few tens of megabytes.
+    static constexpr qint64 maxFontData = qint64(256) * 1024 * 1024;
+
     // The most that FreeType may read of one file to open its face, wherever a face is opened:
     // the folder scan's stream reads no more, and no font whose table directory declares more
     // than this of the tables that FreeType reads whole when it opens a face (faceTableBytes) is

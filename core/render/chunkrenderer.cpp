@@ -4,6 +4,7 @@
 #include "core/internal/gdfontcachescope.h"
 #include "core/internal/gdimage.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/fontcopycache.h"
@@ -75,7 +76,7 @@ void ChunkRenderer::prepareFont()
         fontError = refusal(FontFileLimits::verdict(source));
         if (!fontError.isEmpty())
             return;
-        if (source.dataSize() > maxFontData) {
+        if (PrivateFileCopy::dataSize(source) > FontFileLimits::maxFontData) {
             fontError =
                 tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
             return;
@@ -144,10 +145,10 @@ QStringList ChunkRenderer::chunksOf(const QString &text)
     return chunks;
 }
 
-QByteArray ChunkRenderer::gdText(const QString &chunk)
+QByteArray ChunkRenderer::gdText(const QString &drawable)
 {
     // GD decodes character references such as "&#169;" and "&amp;" in its text.
-    return drawableText(chunk).toUtf8().replace('&', QByteArrayLiteral("&#38;"));
+    return drawable.toUtf8().replace('&', QByteArrayLiteral("&#38;"));
 }
 
 QString ChunkRenderer::drawableText(const QString &chunk)
@@ -186,14 +187,14 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
         prepareFont();
     if (!fontError.isEmpty())
         return fail(fontError);
-    QByteArray text = gdText(chunk);
+    const QString drawable = drawableText(chunk);
+    QByteArray text = gdText(drawable);
     const GdFontCacheScope fontCache;
     // The glyphs GD would fail on, in GD's words: checked before GD measures the text where GD
     // first loads the glyphs of its layout there (a shaping GD), otherwise once GD has measured
     // it, which GD then gets as far as drawing each glyph.
     const auto glyphFailure = [&] {
-        return FontCopyCache::shared().glyphFailure(fontCopy, drawableText(chunk), resolution,
-                                                    pointSize);
+        return FontCopyCache::shared().glyphFailure(fontCopy, drawable, resolution, pointSize);
     };
     if (GlyphCheck::beforeMeasuring) {
         const QString failure = glyphFailure();

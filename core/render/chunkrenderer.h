@@ -37,11 +37,6 @@ public:
     static constexpr qint64 maxHeight = 4096;
     static constexpr qint64 maxArea = qint64(4) * 1024 * 1024;
 
-    // The most data that a font file may hold to be drawn: the font copied for drawing is held
-    // in memory as long as it is drawn. The largest real TrueType fonts (full CJK sets, colour
-    // emoji) take a few tens of megabytes.
-    static constexpr qint64 maxFontData = qint64(256) * 1024 * 1024;
-
     // GD's own message for a font file that it cannot find or open. GD is never handed such a
     // file: the font file is opened here, once, and GD draws from a private copy of it. A file
     // that cannot be opened is still reported in GD's words.
@@ -77,12 +72,12 @@ private:
     // The chunk as a PNG encoded by GD, in device pixels; empty, with errorString() telling
     // why, when the chunk cannot be drawn.
     QByteArray renderPng(const QString &chunk);
-    // The bytes that GD is given for a piece of text: UTF-8, with every "&" written as a
-    // character reference so that GD shows exactly what was typed, and every character outside
-    // the Basic Multilingual Plane (and every lone surrogate) as U+FFFD, which GD can decode.
-    static QByteArray gdText(const QString &chunk);
-    // The piece of text with those characters replaced, before it is encoded for GD.
+    // The piece of text as GD can draw it: every character outside the Basic Multilingual Plane
+    // (and every lone surrogate) as U+FFFD, which GD can decode. The glyph check is given this.
     static QString drawableText(const QString &chunk);
+    // The bytes that GD is given for a drawable text: UTF-8, with every "&" written as a
+    // character reference so that GD shows exactly what was typed.
+    static QByteArray gdText(const QString &drawable);
     QByteArray fail(const QString &reason);
     // Opens the font file and makes the copy that GD is given, or says why there is none.
     void prepareFont();

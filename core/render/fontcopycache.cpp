@@ -1,6 +1,7 @@
 #include "core/render/fontcopycache.h"
 
-#include "core/render/chunkrenderer.h"
+#include "core/files/privatefilecopy.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/render/glyphcheck.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ FontCopyCache::~FontCopyCache() = default;
 
 FontCopyCache &FontCopyCache::shared()
 {
-    static FontCopyCache cache(ChunkRenderer::maxFontData);
+    static FontCopyCache cache(FontFileLimits::maxFontData);
     return cache;
 }
 
@@ -52,7 +53,7 @@ std::shared_ptr<RegularFile> FontCopyCache::copy(RegularFile &source)
         const qint64 started = nanosecondsSinceEpoch();
         // At the size the file has now: a file rewritten in place may have grown or shrunk.
         std::shared_ptr<RegularFile> made(
-            RegularFile::privateCopy(source, maxData, before.isValid() ? before.size : -1));
+            PrivateFileCopy::make(source, maxData, before.isValid() ? before.size : -1));
         if (!made->isOpen())
             return made;
         const RegularFile::Identity after = source.currentIdentity();

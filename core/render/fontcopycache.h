@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-// The private copy of the font file being drawn (RegularFile::privateCopy), kept from one paint
+// The private copy of the font file being drawn (PrivateFileCopy), kept from one paint
 // to the next while the file stays the file it was copied from, so that a paint does not copy a
 // large font again and again. Whether it does is told by the identity of the file as it is opened
 // for each paint (RegularFile::identity: device, inode, size, modification and change times), set
@@ -44,7 +44,7 @@ public:
     // otherwise, and then the kept copy is dropped.
     std::shared_ptr<RegularFile> kept(const RegularFile &source);
     // A new copy of the open source, kept in place of any other when the file stood still
-    // while it was copied and long enough before; see RegularFile::privateCopy for a copy that
+    // while it was copied and long enough before; see PrivateFileCopy::make for a copy that
     // is not open, which is never kept.
     std::shared_ptr<RegularFile> copy(RegularFile &source);
     // Drops the kept copy: the file drawn last is gone, or cannot be drawn.

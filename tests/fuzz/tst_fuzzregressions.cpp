@@ -3,6 +3,7 @@
 #include "tests/support/testhome.h"
 
 #include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/render/chunkrenderer.h"
 #include "core/render/fontcopycache.h"
 
@@ -100,7 +101,7 @@ void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne()
 
     const double size = ChunkRenderer::pointSize;
     // Kept at once: no settling time.
-    FontCopyCache kept(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    FontCopyCache kept(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
     RegularFile source(path, RegularFile::Mode::Read);
     const std::shared_ptr<RegularFile> copy = kept.copy(source);
     QVERIFY(copy->isOpen());
@@ -110,7 +111,7 @@ void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne()
     QStringList verdicts;
     for (const QString &each : texts) {
         // A cache that keeps nothing checks every copy afresh.
-        FontCopyCache fresh(ChunkRenderer::maxFontData, std::chrono::hours(24));
+        FontCopyCache fresh(FontFileLimits::maxFontData, std::chrono::hours(24));
         RegularFile again(path, RegularFile::Mode::Read);
         const std::shared_ptr<RegularFile> other = fresh.copy(again);
         QVERIFY(other->isOpen());

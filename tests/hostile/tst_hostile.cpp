@@ -2,8 +2,9 @@
 #include "tests/support/environmentoverride.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/fonts/fontfolderscanner.h"
@@ -425,17 +426,12 @@ bool firstLineHasInk(SampleView &view)
 
 } // namespace
 
-class TestHostile : public QObject
+class TestHostile : public WatchedTest
 {
     Q_OBJECT
 
-public:
-    TestHostile() : watchdog(std::chrono::seconds(120)) {}
-
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
     void cleanupTestCase();
 
     void specialEntryIsListedAndDrawnSafely_data();
@@ -453,7 +449,6 @@ private:
     // of chunks that reported through error (none: the sample was drawn).
     void draw(const QString &path, qsizetype &reportedChunks);
 
-    Watchdog watchdog;
     QTemporaryDir temporary;
     QDir hostileDir;
     QStringList damagedNames;
@@ -496,16 +491,6 @@ void TestHostile::initTestCase()
     view->resize(640, 480);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-}
-
-void TestHostile::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TestHostile::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TestHostile::cleanupTestCase()
@@ -813,7 +798,7 @@ void TestHostile::temporaryCopyOnlyInAWritableFolder()
     const EnvironmentOverride tmp("TMPDIR", named(tmpdir));
     const EnvironmentOverride run("XDG_RUNTIME_DIR", named(runtime));
 
-    const QString folder = RegularFile::temporaryFolder();
+    const QString folder = PrivateFileCopy::temporaryFolder();
     QVERIFY(!folder.isEmpty());
     const QFileInfo info(folder);
     QVERIFY2(info.isDir() && info.isWritable() && !QDir(folder).isRoot(), qPrintable(folder));
@@ -821,7 +806,7 @@ void TestHostile::temporaryCopyOnlyInAWritableFolder()
     RegularFile source(QStringLiteral(QUIBRON_TEST_FONT_TTF), RegularFile::Mode::Read);
     QVERIFY(source);
     const std::unique_ptr<RegularFile> copy =
-        RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+        PrivateFileCopy::make(source, FontFileLimits::maxFontData);
     QVERIFY(copy->isOpen());
     // A memory file where the system makes one; otherwise a file in that folder.
     if (!copy->path().startsWith(QLatin1String("/proc/")))

@@ -2,7 +2,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include "core/files/regularfile.h"
 #include "fontlist/fontlistwidget.h"
@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -57,6 +55,7 @@ bool permissionBitsApply(const QString &scratch)
     return !written;
 }
 
+// What strikes between the listing and the click.
 enum class Fault
 {
     FontFolderIsAFile,
@@ -66,13 +65,6 @@ enum class Fault
     SourceLinksToFifo,
     DestinationIsDanglingLink,
     FileBecameFolder,
-    // The disk fills in the middle of the copy: the system takes part of a block, then no more.
-    DiskFillsDuringCopy,
-    // Another program renames a file of its own onto the destination while the copy runs, and
-    // the copy then fails.
-    DestinationTakenDuringCopy,
-    // Another program cuts the source short once the copy has opened it.
-    SourceShrinksDuringCopy,
 };
 
 // The most a file of this process may grow to, for the object's lifetime: a write past it takes
@@ -178,26 +170,138 @@ std::function<bool()> openHere(const QString &path)
     };
 }
 
+// A source font long enough to copy that another program gets in while the copy runs.
+bool writeLargeSource(const QString &path)
+{
+    QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    font.append(QByteArray(largeSource - font.size(), '\0'));
+    return writeFile(path, font);
+}
+
+// One install or removal that meets a fault: the user's font folder, the source folder, and the
+// window with the font chosen in one of its lists. Installing adds the font beside a.ttf and
+// c.ttf; removing takes b.ttf from beside them.
+class FaultScene
+{
+public:
+    FaultScene(bool install, const QString &name) : install(install), name(name) {}
+
+    InstallFixture fixture{InstallFixture::UserFonts};
+    const bool install;
+    const QString name;
+
+    QString data() const { return fixture.rootPath() + QStringLiteral("/data"); }
+    QString sourceFile() const { return fixture.sourceFont(name); }
+    QString installedFile() const { return fixture.font(name); }
+
+    // The fonts in the font folder before the window lists it; false when one is not copied.
+    bool addInstalledFonts() const
+    {
+        QStringList installed{QStringLiteral("a.ttf"), QStringLiteral("c.ttf")};
+        if (!install)
+            installed.insert(1, QStringLiteral("b.ttf"));
+        for (const QString &file : installed) {
+            if (!QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD), fixture.font(file)))
+                return false;
+        }
+        return true;
+    }
+    MainWindow &window() { return fixture.mainWindow(); }
+    // The list that the font is chosen in.
+    FontListWidget *chosenList()
+    {
+        return install ? fixture.customListWidget() : fixture.listWidget();
+    }
+    // What the click must leave as it is, once the fault has struck.
+    void recordBefore()
+    {
+        before = snapshotOf(data());
+        installedBefore = fileNamesOf(fixture.listWidget());
+        notInstalledBefore = fileNamesOf(fixture.customListWidget());
+    }
+    void click()
+    {
+        if (install)
+            window().installFont();
+        else
+            window().removeFont();
+    }
+    // Nothing added, nothing partial, nothing replaced, nothing taken away; and the window's own
+    // message dialog tells the user, with the file's name and a reason that matches
+    // expectedReason, a pattern (any reason when it is empty).
+    void verifyNothingChangedAndTold(const QString &expectedReason = QString());
+
+private:
+    QMap<QString, QByteArray> before;
+    QStringList installedBefore;
+    QStringList notInstalledBefore;
+};
+
+void FaultScene::verifyNothingChangedAndTold(const QString &expectedReason)
+{
+    const QString fonts = fixture.fonts();
+    const QMap<QString, QByteArray> after = snapshotOf(data());
+    QFile::setPermissions(fonts,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Nothing added, nothing partial, nothing replaced, nothing taken away.
+    QCOMPARE(after, before);
+    QCOMPARE(fileNamesOf(fixture.listWidget()), installedBefore);
+    QCOMPARE(fileNamesOf(fixture.customListWidget()), notInstalledBefore);
+
+    // The window's own message dialog tells the user, with the file's name and a reason.
+    const auto *dialog = window().findChild<QErrorMessage *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parent(), &window());
+    QVERIFY(dialog->isVisible());
+    const auto *text = dialog->findChild<QTextEdit *>();
+    QVERIFY(text);
+    const QString prefix =
+        (install ? QStringLiteral("Could n't install ") : QStringLiteral("Could n't remove ")) +
+        name + QStringLiteral(" font. ");
+    const QString message = text->toPlainText();
+    QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
+    if (!expectedReason.isEmpty())
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expectedReason))
+                     .match(message.mid(prefix.size()))
+                     .hasMatch(),
+                 qPrintable(message));
+    qInfo("%s", qPrintable(message));
+}
+
 } // namespace
 
-class TestInstallFaults : public QObject
+class TestInstallFaults : public WatchedTest
 {
     Q_OBJECT
 
 public:
-    TestInstallFaults() : watchdog(std::chrono::seconds(120)) {}
+    TestInstallFaults() : WatchedTest(Settings::ClearedForEachCase) {}
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
-    void faultEndsInMessageAndChangesNothing_data();
-    void faultEndsInMessageAndChangesNothing();
+    void faultBetweenListingAndClick_data();
+    void faultBetweenListingAndClick();
+    void diskFillsDuringCopy();
+    void destinationTakenDuringFailingCopy();
+    void sourceCutShortDuringCopy();
     void copySwappedUnderItsNameInstallsItsOwnBytes();
 
 private:
-    Watchdog watchdog;
+    // The font to install, in the source folder.
+    enum class Source
+    {
+        // A copy of the test font.
+        Copy,
+        // The test font padded long enough that another program gets in while it is copied.
+        Long,
+        // Put there by the case itself.
+        InPlace,
+    };
+    // Builds the scene's folders with the font to install in its source folder, shows the
+    // window and chooses the font; false when one of these fails.
+    static bool openScene(FaultScene &scene, Source font);
 };
 
 void TestInstallFaults::initTestCase()
@@ -209,18 +313,21 @@ void TestInstallFaults::initTestCase()
     qunsetenv("SystemRoot");
 }
 
-void TestInstallFaults::init()
+bool TestInstallFaults::openScene(FaultScene &scene, Source font)
 {
-    QSettings().clear();
-    watchdog.armForCurrentTest();
+    if (!scene.fixture.isValid() || !scene.addInstalledFonts())
+        return false;
+    if (scene.install && font == Source::Copy &&
+        !QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF), scene.sourceFile()))
+        return false;
+    if (scene.install && font == Source::Long && !writeLargeSource(scene.sourceFile()))
+        return false;
+    MainWindow &window = scene.fixture.open(scene.fixture.source());
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) && selectFile(scene.chosenList(), scene.name);
 }
 
-void TestInstallFaults::cleanup()
-{
-    watchdog.disarm();
-}
-
-void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()
+void TestInstallFaults::faultBetweenListingAndClick_data()
 {
     QTest::addColumn<bool>("install");
     QTest::addColumn<int>("fault");
@@ -240,73 +347,34 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing_data()
     QTest::newRow("install: source is a link to a FIFO") << true << int(Fault::SourceLinksToFifo);
     QTest::newRow("install: destination is a dangling symlink")
         << true << int(Fault::DestinationIsDanglingLink);
-    // A full disk used to lose the system's reason when the system took part of a block.
-    QTest::newRow("install: disk fills during the copy") << true << int(Fault::DiskFillsDuringCopy);
-    // A failed copy used to remove the destination by its name, whoever had put a file there.
-    QTest::newRow("install: destination taken during a copy that fails")
-        << true << int(Fault::DestinationTakenDuringCopy);
-    // A copy used to stop where the source ended, and count as installed.
-    QTest::newRow("install: source cut short during the copy")
-        << true << int(Fault::SourceShrinksDuringCopy);
     QTest::newRow("remove: file replaced by a folder") << false << int(Fault::FileBecameFolder);
     QTest::newRow("remove: font folder read-only") << false << int(Fault::FontFolderReadOnly);
     QTest::newRow("remove: font folder gone") << false << int(Fault::FontFolderGone);
 }
 
-void TestInstallFaults::faultEndsInMessageAndChangesNothing()
+void TestInstallFaults::faultBetweenListingAndClick()
 {
     QFETCH(bool, install);
     QFETCH(int, fault);
     const Fault what = Fault(fault);
 
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QString data = root.filePath(QStringLiteral("data"));
-    const QString fonts = data + QStringLiteral("/fonts");
-    const QString source = root.filePath(QStringLiteral("source"));
-    QVERIFY(QDir().mkpath(fonts) && QDir().mkpath(source));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-
-    const QString name =
-        what == Fault::SourceLinksToFifo ? QStringLiteral("to-pipe.ttf") : QStringLiteral("b.ttf");
-    // Installing adds b.ttf (or to-pipe.ttf) beside a.ttf and c.ttf; removing takes b.ttf.
-    const QStringList installed =
-        install ? QStringList{QStringLiteral("a.ttf"), QStringLiteral("c.ttf")}
-                : QStringList{QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
-                              QStringLiteral("c.ttf")};
-    for (const QString &file : installed)
-        QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD),
-                            fonts + QLatin1Char('/') + file));
-    if (install) {
-        if (what == Fault::SourceLinksToFifo) {
-            if (!makeFifo(source + QStringLiteral("/pipe")))
-                QSKIP("This platform has no named pipes");
-            QVERIFY(
-                QFile::link(source + QStringLiteral("/pipe"), source + QLatin1Char('/') + name));
-        } else if (what == Fault::DestinationTakenDuringCopy ||
-                   what == Fault::SourceShrinksDuringCopy) {
-            // Long enough to copy that the other program gets in while it runs.
-            QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
-            font.append(QByteArray(largeSource - font.size(), '\0'));
-            QVERIFY(writeFile(source + QLatin1Char('/') + name, font));
-        } else {
-            QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
-                                source + QLatin1Char('/') + name));
-        }
+    FaultScene scene(install, what == Fault::SourceLinksToFifo ? QStringLiteral("to-pipe.ttf")
+                                                               : QStringLiteral("b.ttf"));
+    QVERIFY(scene.fixture.isValid());
+    const QString fonts = scene.fixture.fonts();
+    const QString source = scene.fixture.source();
+    if (what == Fault::SourceLinksToFifo) {
+        if (!makeFifo(source + QStringLiteral("/pipe")))
+            QSKIP("This platform has no named pipes");
+        QVERIFY(QFile::link(source + QStringLiteral("/pipe"), scene.sourceFile()));
     }
-    if (what == Fault::FontFolderReadOnly && !permissionBitsApply(root.path()))
+    if (what == Fault::FontFolderReadOnly && !permissionBitsApply(scene.fixture.rootPath()))
         QSKIP("Permission bits do not stop this user (root): the font folder is a file instead");
-
-    QSettings().setValue(QStringLiteral("lastFolder"), source);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Ui_MainWindow &ui = *window.getUi();
-    QVERIFY(selectFile(install ? ui.customListWidget : ui.listWidget, name));
+    QVERIFY(openScene(scene, what == Fault::SourceLinksToFifo ? Source::InPlace : Source::Copy));
 
     // The fault strikes between the listing and the click.
-    const QString sourceFile = source + QLatin1Char('/') + name;
-    const QString installedFile = fonts + QLatin1Char('/') + name;
+    const QString sourceFile = scene.sourceFile();
+    const QString installedFile = scene.installedFile();
     switch (what) {
     case Fault::FontFolderIsAFile: {
         QVERIFY(QDir(fonts).removeRecursively());
@@ -337,92 +405,87 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
     case Fault::FileBecameFolder:
         QVERIFY(QFile::remove(installedFile) && QDir().mkdir(installedFile));
         break;
-    case Fault::DiskFillsDuringCopy:
-    case Fault::DestinationTakenDuringCopy:
-    case Fault::SourceShrinksDuringCopy:
-        break;
     }
 
-    const QMap<QString, QByteArray> before = snapshotOf(data);
-    const QStringList installedBefore = fileNamesOf(ui.listWidget);
-    const QStringList notInstalledBefore = fileNamesOf(ui.customListWidget);
-    const QByteArray othersFile("another program's own file");
-    const QString othersPath = root.filePath(QStringLiteral("other"));
-    // The reason that the message must end with, as a pattern; empty for any reason.
-    QString expectedReason;
+    scene.recordBefore();
+    scene.click();
+    scene.verifyNothingChangedAndTold();
+}
+
+// The disk fills in the middle of the copy: the system takes part of a block, then no more. A
+// full disk used to lose the system's reason when the system took part of a block.
+void TestInstallFaults::diskFillsDuringCopy()
+{
+    FaultScene scene(true, QStringLiteral("b.ttf"));
+    QVERIFY(openScene(scene, Source::Copy));
+    scene.recordBefore();
     {
-        std::unique_ptr<FileSizeLimit> limit;
-        std::unique_ptr<OtherProgram> other;
-        if (what == Fault::DiskFillsDuringCopy) {
-            // Not at a block's end: the system takes part of the block that crosses it.
-            limit = std::make_unique<FileSizeLimit>(100000);
-            expectedReason = QRegularExpression::escape(QStringLiteral("Failure to write block: ") +
-                                                        FileSizeLimit::reason());
-        } else if (what == Fault::DestinationTakenDuringCopy) {
-            limit = std::make_unique<FileSizeLimit>(largeSource / 2);
-            QVERIFY(writeFile(othersPath, othersFile));
-            // Made beside the folder, so the rename replaces whatever the name holds by then.
-            other = std::make_unique<OtherProgram>(newEntryIn(fonts), [othersPath, installedFile] {
-                return std::rename(QFile::encodeName(othersPath).constData(),
-                                   QFile::encodeName(installedFile).constData()) == 0;
-            });
-        } else if (what == Fault::SourceShrinksDuringCopy) {
-            if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
-                QSKIP("This system does not tell which files a process has open");
-            other = std::make_unique<OtherProgram>(openHere(sourceFile), [sourceFile] {
-                return QFile::resize(sourceFile, largeSource / 64);
-            });
-            // However far the copy had read when the file was cut: the copy ends there.
-            expectedReason =
-                QRegularExpression::escape(
-                    QStringLiteral("Cannot read %1 whole: it ended after ").arg(sourceFile)) +
-                QStringLiteral("[0-9]+") +
-                QRegularExpression::escape(QStringLiteral(" of its %1 bytes").arg(largeSource));
-        }
-        if (limit && !limit->isSet())
+        // Not at a block's end: the system takes part of the block that crosses it.
+        const FileSizeLimit limit(100000);
+        if (!limit.isSet())
             QSKIP("This system cannot limit the size of a file");
-        if (install)
-            window.installFont();
-        else
-            window.removeFont();
-        if (other) {
-            other->finish();
-            if (!other->hasActed())
-                QSKIP("The copy ended before the other program got in");
-        }
+        scene.click();
     }
-    if (what == Fault::DestinationTakenDuringCopy) {
-        // The other program's file is where it put it, whole; apart from it, nothing changed.
-        QCOMPARE(readFile(installedFile), othersFile);
-        QVERIFY(QFile::remove(installedFile));
+    scene.verifyNothingChangedAndTold(QRegularExpression::escape(
+        QStringLiteral("Failure to write block: ") + FileSizeLimit::reason()));
+}
+
+// Another program renames a file of its own onto the destination while the copy runs, and the
+// copy then fails. A failed copy used to remove the destination by its name, whoever had put a
+// file there.
+void TestInstallFaults::destinationTakenDuringFailingCopy()
+{
+    FaultScene scene(true, QStringLiteral("b.ttf"));
+    QVERIFY(openScene(scene, Source::Long));
+    const QString installedFile = scene.installedFile();
+    scene.recordBefore();
+    const QByteArray othersFile("another program's own file");
+    const QString othersPath = scene.fixture.rootPath() + QStringLiteral("/other");
+    {
+        const FileSizeLimit limit(largeSource / 2);
+        QVERIFY(writeFile(othersPath, othersFile));
+        // Made beside the folder, so the rename replaces whatever the name holds by then.
+        OtherProgram other(newEntryIn(scene.fixture.fonts()), [othersPath, installedFile] {
+            return std::rename(QFile::encodeName(othersPath).constData(),
+                               QFile::encodeName(installedFile).constData()) == 0;
+        });
+        if (!limit.isSet())
+            QSKIP("This system cannot limit the size of a file");
+        scene.click();
+        other.finish();
+        if (!other.hasActed())
+            QSKIP("The copy ended before the other program got in");
     }
-    const QMap<QString, QByteArray> after = snapshotOf(data);
-    QFile::setPermissions(fonts,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The other program's file is where it put it, whole; apart from it, nothing changed.
+    QCOMPARE(readFile(installedFile), othersFile);
+    QVERIFY(QFile::remove(installedFile));
+    scene.verifyNothingChangedAndTold();
+}
 
-    // Nothing added, nothing partial, nothing replaced, nothing taken away.
-    QCOMPARE(after, before);
-    QCOMPARE(fileNamesOf(ui.listWidget), installedBefore);
-    QCOMPARE(fileNamesOf(ui.customListWidget), notInstalledBefore);
-
-    // The window's own message dialog tells the user, with the file's name and a reason.
-    const auto *dialog = window.findChild<QErrorMessage *>();
-    QVERIFY(dialog);
-    QCOMPARE(dialog->parent(), &window);
-    QVERIFY(dialog->isVisible());
-    const auto *text = dialog->findChild<QTextEdit *>();
-    QVERIFY(text);
-    const QString prefix =
-        (install ? QStringLiteral("Could n't install ") : QStringLiteral("Could n't remove ")) +
-        name + QStringLiteral(" font. ");
-    const QString message = text->toPlainText();
-    QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
-    if (!expectedReason.isEmpty())
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expectedReason))
-                     .match(message.mid(prefix.size()))
-                     .hasMatch(),
-                 qPrintable(message));
-    qInfo("%s", qPrintable(message));
+// Another program cuts the source short once the copy has opened it. A copy used to stop where
+// the source ended, and count as installed.
+void TestInstallFaults::sourceCutShortDuringCopy()
+{
+    FaultScene scene(true, QStringLiteral("b.ttf"));
+    QVERIFY(openScene(scene, Source::Long));
+    const QString sourceFile = scene.sourceFile();
+    scene.recordBefore();
+    {
+        if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+            QSKIP("This system does not tell which files a process has open");
+        OtherProgram other(openHere(sourceFile),
+                           [sourceFile] { return QFile::resize(sourceFile, largeSource / 64); });
+        scene.click();
+        other.finish();
+        if (!other.hasActed())
+            QSKIP("The copy ended before the other program got in");
+    }
+    // However far the copy had read when the file was cut: the copy ends there.
+    scene.verifyNothingChangedAndTold(
+        QRegularExpression::escape(
+            QStringLiteral("Cannot read %1 whole: it ended after ").arg(sourceFile)) +
+        QStringLiteral("[0-9]+") +
+        QRegularExpression::escape(QStringLiteral(" of its %1 bytes").arg(largeSource)));
 }
 
 // Another program that can write in the font folder renames the copy away while it is made, and

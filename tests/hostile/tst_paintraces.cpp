@@ -1,8 +1,10 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
+#include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
+#include "core/fonts/fontfilelimits.h"
 #include "core/render/chunkrenderer.h"
 #include "core/render/fontcopycache.h"
 #include "sampleview/sampleview.h"
@@ -69,7 +71,7 @@ int liveFontCopies()
 {
 #ifdef Q_OS_LINUX
     int copies = 0;
-    const QString temporary = RegularFile::temporaryFolder() + QStringLiteral("/quibron-");
+    const QString temporary = PrivateFileCopy::temporaryFolder() + QStringLiteral("/quibron-");
     QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files);
     while (descriptors.hasNext()) {
         const QString target = QFileInfo(descriptors.next()).symLinkTarget();
@@ -100,17 +102,12 @@ enum class Between
 
 Q_DECLARE_METATYPE(Between)
 
-class TestPaintRaces : public QObject
+class TestPaintRaces : public WatchedTest
 {
     Q_OBJECT
 
-public:
-    TestPaintRaces() : watchdog(std::chrono::seconds(120)) {}
-
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void fontChangesWhilePainted_data();
     void fontChangesWhilePainted();
@@ -121,24 +118,11 @@ private slots:
     void copyOfRecentFileNotKept();
     void fileChangedWhileCopiedIsCopiedAgain();
     void sampleViewKeepsOneCopy();
-
-private:
-    Watchdog watchdog;
 };
 
 void TestPaintRaces::initTestCase()
 {
     QUIBRON_REQUIRE_FONT_FILES();
-}
-
-void TestPaintRaces::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TestPaintRaces::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TestPaintRaces::fontChangesWhilePainted_data()
@@ -255,7 +239,7 @@ void TestPaintRaces::copyKeepsWhatWasOpened()
     {
         RegularFile source(path, RegularFile::Mode::Read);
         QVERIFY(source.isOpen());
-        copy = RegularFile::privateCopy(source, ChunkRenderer::maxFontData);
+        copy = PrivateFileCopy::make(source, FontFileLimits::maxFontData);
     }
     QVERIFY(copy->isOpen());
     QVERIFY(copy->path() != path);
@@ -316,7 +300,7 @@ void TestPaintRaces::copyKeptWhileFileUnchanged()
 
     // Kept at once: the change times below come within a tick of each other, so the test sets
     // apart what it changes itself.
-    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    FontCopyCache cache(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
     std::shared_ptr<RegularFile> first;
     {
         RegularFile source(path, RegularFile::Mode::Read);
@@ -384,7 +368,7 @@ void TestPaintRaces::copyOfRecentFileNotKept()
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     QVERIFY(writeFile(path, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF))));
 
-    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::hours(24));
+    FontCopyCache cache(FontFileLimits::maxFontData, std::chrono::hours(24));
     RegularFile source(path, RegularFile::Mode::Read);
     QVERIFY(cache.copy(source)->isOpen());
     RegularFile again(path, RegularFile::Mode::Read);
@@ -401,7 +385,7 @@ void TestPaintRaces::fileChangedWhileCopiedIsCopiedAgain()
     const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     QVERIFY(writeFile(path, regular));
 
-    FontCopyCache cache(ChunkRenderer::maxFontData, std::chrono::nanoseconds(0));
+    FontCopyCache cache(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
     RegularFile source(path, RegularFile::Mode::Read);
     QVERIFY(source.isOpen());
     const QByteArray grown = regular + QByteArrayLiteral("more");

@@ -1,8 +1,9 @@
 #include "core/application/applicationidentity.h"
 #include "core/files/regularfile.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/installfixture.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QErrorMessage>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,27 +98,37 @@ private:
 // second or two.
 constexpr int rounds = 1500;
 
+// The rows of a case that runs under each change.
+void addChangeRows()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("rewritten in place") << int(Change::RewrittenInPlace);
+    QTest::newRow("FIFO renamed over") << int(Change::FifoRenamedOver);
+}
+
+// The build with Qt alone looks at a path before it opens it, and blocks on a pipe put there in
+// between.
+bool blocksInPortableBuild(int change)
+{
+    return Change(change) == Change::FifoRenamedOver && RegularFile::isPortableBuild();
+}
+
 } // namespace
 
-class TestRaces : public QObject
+class TestRaces : public WatchedTest
 {
     Q_OBJECT
 
 public:
-    TestRaces() : watchdog(std::chrono::seconds(120)) {}
+    TestRaces() : WatchedTest(Settings::ClearedForEachCase) {}
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void fillSurvivesChangingFile_data();
     void fillSurvivesChangingFile();
     void installSurvivesChangingSource_data();
     void installSurvivesChangingSource();
-
-private:
-    Watchdog watchdog;
 };
 
 void TestRaces::initTestCase()
@@ -137,22 +147,9 @@ void TestRaces::initTestCase()
     QFile::remove(QDir::temp().filePath(QStringLiteral("quibron-races-probe")));
 }
 
-void TestRaces::init()
-{
-    QSettings().clear();
-    watchdog.armForCurrentTest();
-}
-
-void TestRaces::cleanup()
-{
-    watchdog.disarm();
-}
-
 void TestRaces::fillSurvivesChangingFile_data()
 {
-    QTest::addColumn<int>("change");
-    QTest::newRow("rewritten in place") << int(Change::RewrittenInPlace);
-    QTest::newRow("FIFO renamed over") << int(Change::FifoRenamedOver);
+    addChangeRows();
 }
 
 // Without a mapping and with one open per file, a file that changes while it is read is at worst
@@ -160,7 +157,7 @@ void TestRaces::fillSurvivesChangingFile_data()
 void TestRaces::fillSurvivesChangingFile()
 {
     QFETCH(int, change);
-    if (Change(change) == Change::FifoRenamedOver && RegularFile::isPortableBuild())
+    if (blocksInPortableBuild(change))
         QSKIP(portableBuildBlocksOnSwappedPipe);
 
     QTemporaryDir folder;
@@ -194,35 +191,27 @@ void TestRaces::fillSurvivesChangingFile()
 
 void TestRaces::installSurvivesChangingSource_data()
 {
-    QTest::addColumn<int>("change");
-    QTest::newRow("rewritten in place") << int(Change::RewrittenInPlace);
-    QTest::newRow("FIFO renamed over") << int(Change::FifoRenamedOver);
+    addChangeRows();
 }
 
 // Each install either copies the file or says why not, leaving nothing behind; none waits.
 void TestRaces::installSurvivesChangingSource()
 {
     QFETCH(int, change);
-    if (Change(change) == Change::FifoRenamedOver && RegularFile::isPortableBuild())
+    if (blocksInPortableBuild(change))
         QSKIP(portableBuildBlocksOnSwappedPipe);
 
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QString data = root.filePath(QStringLiteral("data"));
-    const QString fonts = data + QStringLiteral("/fonts");
-    const QString source = root.filePath(QStringLiteral("source"));
-    QVERIFY(QDir().mkpath(fonts) && QDir().mkpath(source));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    InstallFixture fixture(InstallFixture::UserFonts);
+    QVERIFY(fixture.isValid());
+    const QString fonts = fixture.fonts();
     const QString name = QStringLiteral("f.ttf");
-    const QString sourceFile = source + QLatin1Char('/') + name;
-    const QString installedFile = fonts + QLatin1Char('/') + name;
+    const QString sourceFile = fixture.sourceFont(name);
+    const QString installedFile = fixture.font(name);
     QVERIFY(writeFile(sourceFile, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF))));
 
-    QSettings().setValue(QStringLiteral("lastFolder"), source);
-    MainWindow window;
-    Ui_MainWindow &ui = *window.getUi();
-    QVERIFY(selectFile(ui.customListWidget, name));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    MainWindow &window = fixture.open(fixture.source());
+    QVERIFY(selectFile(fixture.customListWidget(), name));
+    auto *dialog = fixture.errorDialog();
     QVERIFY(dialog);
 
     int installed = 0;

@@ -1,7 +1,9 @@
 #include "core/files/regularfile.h"
+
+#include "core/files/privatefilecopy.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,35 +75,20 @@ Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(RegularFile::Mode)
 Q_DECLARE_METATYPE(RegularFile::Status)
 
-class TestRegularFile : public QObject
+// Under the watchdog: opening a pipe the wrong way blocks for good, and the watchdog then ends
+// the run, naming the case.
+class TestRegularFile : public WatchedTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void open_data();
     void open();
     void readAt();
     void closesWithTheObject_data();
     void closesWithTheObject();
     void swappedForAFifoWhileOpened();
-
-private:
-    // Opening a pipe the wrong way blocks for good: this ends the run, naming the case.
-    Watchdog watchdog{std::chrono::seconds(120)};
 };
-
-void TestRegularFile::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TestRegularFile::cleanup()
-{
-    watchdog.disarm();
-}
 
 void TestRegularFile::open_data()
 {
@@ -242,7 +229,8 @@ void TestRegularFile::closesWithTheObject()
         auto source = std::make_unique<RegularFile>(path, mode);
         QVERIFY(source->isOpen());
         std::unique_ptr<RegularFile> file =
-            copy ? RegularFile::privateCopy(*source, 1 << 20) : std::move(source);
+            copy ? std::unique_ptr<RegularFile>(PrivateFileCopy::make(*source, 1 << 20))
+                 : std::move(source);
         QVERIFY(file->isOpen());
         handle = file->handle();
         QVERIFY(handle >= 0);

@@ -3,7 +3,7 @@
 #include "trace/trace.h"
 
 #include "tests/support/testfiles.h"
-#include "tests/support/watchdog.h"
+#include "tests/support/watchedtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,14 +75,14 @@ void row(const char *name, const QString &status, const QString &filter, const Q
 
 } // namespace
 
-class TraceTest : public QObject
+// Under the watchdog: writing the log the ordinary way to a pipe without reader waits for good,
+// and the watchdog then ends the run, naming the case.
+class TraceTest : public WatchedTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
 
     void dispatch_data();
     void dispatch();
@@ -110,11 +110,6 @@ private slots:
     void settingText();
     void settingsReadBeforeMain_data();
     void settingsReadBeforeMain();
-
-private:
-    // Writing the log the ordinary way to a pipe without reader waits for good: this ends the
-    // run, naming the case.
-    Watchdog watchdog{std::chrono::seconds(120)};
 };
 
 // The test's own settings store is empty, so the process-wide trace runs on the defaults; the
@@ -126,16 +121,6 @@ void TraceTest::initTestCase()
     QCOMPARE(settings.tracestatus, QStringLiteral("normal"));
     QCOMPARE(settings.tracemode, QStringLiteral("normal"));
     QCOMPARE(settings.tracefilter, QString());
-}
-
-void TraceTest::init()
-{
-    watchdog.armForCurrentTest();
-}
-
-void TraceTest::cleanup()
-{
-    watchdog.disarm();
 }
 
 void TraceTest::dispatch_data()
