@@ -22,13 +22,26 @@ signals:
     void error(const QString &message);
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void repaintIfChanged();
+    void updateFrame();
     void renderText();
     void renderChunk(ChunkRenderer &renderer, const QString &chunk, int y);
 
     // The font file that the text is drawn in.
     QString currentFontPath;
+    // QTextEdit's text control, whose own repaints (cursor, selection, every edit) are left out;
+    // null where this Qt has none.
+    QObject *textControl = nullptr;
+    // What the last paint drew, and whether a look at what changed since is due.
+    QString paintedFontPath;
+    QString paintedText;
+    bool changeCheckDue = false;
 };
