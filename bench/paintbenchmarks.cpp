@@ -134,7 +134,7 @@ void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
          }}};
     // Qt may not load every font file that GD and FreeType read; the other bounds stand anyway.
     if (qtText.isValid())
-        bounds.push_back({"qt", [&] { qtText.draw(textChunks); }});
+        bounds.push_back({"qt", [&] { qtText.draw(textChunks); }, nullptr, true});
     SideBySide steps(std::move(bounds));
     for (auto _ : state)
         state.SetIterationTime(steps.runRound());
