@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <optional>
 
 // FreeType alone over a folder's files, in a process of its own (quibronfacebound,
@@ -24,19 +25,25 @@ public:
     QString errorString() const { return errorText; }
     struct Seconds
     {
-        // FreeType handed each file by path, and so mapping it.
+        // In the process of its own: FreeType handed each file by path, and so mapping it, and
+        // FreeType reading each file through blocks of positioned reads.
         double mapped;
-        // FreeType reading each file through a buffered file.
         double read;
-        // The faster of the two: the bound.
-        double fastest() const { return mapped < read ? mapped : read; }
+        // In this process: each file opened as the scan opens it (RegularFile) and read through
+        // the scan's own stream (FreeTypeStream), into one block memory for all the files.
+        double stream;
+        // The fastest of the three: the bound.
+        double fastest() const { return std::min({mapped, read, stream}); }
     };
-    // One pass over every file each way, timed by that process around each loop alone; none
-    // when the process did not answer. Adds the files it could not open to *unreadable.
+    // One pass over every file each way, each loop timed alone, the process's turn and this
+    // one's taking turns; none when the process did not answer. Adds the files that could not
+    // be opened to *unreadable.
     std::optional<Seconds> run(int *unreadable);
 
 private:
     QTemporaryFile list;
+    const GeneratedFontFolder &folder;
     QProcess process;
     QString errorText;
+    bool processFirst = true;
 };

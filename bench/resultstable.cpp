@@ -224,12 +224,12 @@ ResultsTable::Table ResultsTable::scanTable() const
     table.title = "Folder scan: time per entry, medians over " +
                   std::to_string(repetitionsOf(namesOf(scanKinds, scanSizes, scanName))) +
                   " repetitions";
-    table.notes = {"bare FreeType: the two names of each file's face, FreeType alone in a process "
-                   "of its own, the faster of two ways in each round: mapped (FT_New_Face) or "
-                   "read (FT_Open_Face on blocks of positioned reads, as the scan reads); via "
-                   "stream: FreeType through the scan's own stream, in the bench's process"};
-    table.header = {"folder", "entries",    "fill",       "fill+layout",  "bare FreeType", "mapped",
-                    "read",   "via stream", "(f+l)/bare", "(f+l)/stream", "target"};
+    table.notes = {"bare FreeType: FreeType alone on the same files, the fastest in each round "
+                   "of three ways: mapped (FT_New_Face) and read (FT_Open_Face on blocks of "
+                   "positioned reads), each with the two names and FT_Done_Face, in a process of "
+                   "its own; via stream (the scan's own open and stream), in the bench's process"};
+    table.header = {"folder", "entries", "fill",       "fill+layout", "bare FreeType",
+                    "mapped", "read",    "via stream", "(f+l)/bare",  "target"};
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
             if (!isScanned(kind, entries))
@@ -247,7 +247,6 @@ ResultsTable::Table ResultsTable::scanTable() const
                                   timeText(perEntry(medianCounter(name, "bareread_s"), entries)),
                                   timeText(perEntry(medianCounter(name, "stream_s"), entries)),
                                   ratioText(fillRatio),
-                                  ratioText(medianCounter(name, "fill_per_stream")),
                                   targeted ? verdict(fillRatio, target) : ""});
         }
     }
@@ -290,7 +289,7 @@ ResultsTable::Table ResultsTable::startupTable() const
                   std::to_string(repetitionsOf(namesOf(scanKinds, startupSizes, startupNameOf))) +
                   " repetitions";
     table.notes = {"floor: an empty Qt window; text floor: a Qt window with one line of text; "
-                   "bare: FreeType alone on the same files, in a process of its own"};
+                   "bare: FreeType alone on the same files, as in the scan's table"};
     table.header = {"folder", "entries", "quibron",        "floor",     "text floor",
                     "bare",   "q/bare",  "(q-floor)/bare", "cold cache"};
     for (const int entries : startupSizes) {
