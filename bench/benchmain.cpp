@@ -71,13 +71,13 @@ bool usePrivateHome(const QString &home)
 // line where no key is given.
 std::string procLine(const char *path, const QByteArray &key = QByteArray())
 {
+    // A /proc file tells no size, so it is read to its end rather than up to a size.
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return "unknown";
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray &line : file.readAll().split('\n')) {
         if (key.isEmpty())
-            return line.toStdString();
+            return line.trimmed().toStdString();
         if (line.startsWith(key))
             return line.mid(line.indexOf(':') + 1).trimmed().toStdString();
     }
