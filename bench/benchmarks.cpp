@@ -118,6 +118,16 @@ std::string paintName(PaintFont font, int length)
     return std::string("paint/") + paintFontName(font) + '/' + std::to_string(length);
 }
 
+const char *shapedScriptName(ShapedScript script)
+{
+    return script == ShapedScript::Latin ? "latin" : "arabic";
+}
+
+std::string shapedPaintName(ShapedScript script, int length)
+{
+    return std::string("paint/shaped/") + shapedScriptName(script) + '/' + std::to_string(length);
+}
+
 std::string paintWithoutFontName()
 {
     return "paint/nofont/0";

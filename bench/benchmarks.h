@@ -52,6 +52,18 @@ std::string scanName(GeneratedFontFolder::Kind kind, int entries);
 // "paint/truetype/43": a paint of the sample view ("paint") beside GD alone ("gd") and beside
 // FreeType alone ("freetype").
 std::string paintName(PaintFont font, int length);
+// The scripts and lengths of the paints with the program's GD beside the system's.
+enum class ShapedScript
+{
+    Latin,
+    Arabic
+};
+inline constexpr ShapedScript shapedScripts[] = {ShapedScript::Latin, ShapedScript::Arabic};
+inline constexpr int shapedLengths[] = {10, 200, 1000};
+const char *shapedScriptName(ShapedScript script);
+// "paint/shaped/arabic/200": a paint of the sample view in DejaVu Sans ("paint") beside the
+// program's GD alone ("gd") and the system's GD alone ("systemgd").
+std::string shapedPaintName(ShapedScript script, int length);
 // A paint of the sample view before any font is chosen.
 std::string paintWithoutFontName();
 // The main window built in this process, on the offscreen platform.

@@ -3,7 +3,7 @@
 #include "bench/sidebyside.h"
 #include "bench/xserverprobe.h"
 #include "core/render/chunkrenderer.h"
-#include "tests/e2e/virtualdisplay.h"
+#include "testing/xdriver/virtualdisplay.h"
 #include "trace/trace.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "core/internal/freetypelibrary.h"
 #include "core/render/chunkrenderer.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/systemgd.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -45,13 +46,14 @@ QString sampleText(int length)
 class ShownView
 {
 public:
-    ShownView(const QString &font, int length)
+    ShownView(const QString &font, int length) : ShownView(font, sampleText(length)) {}
+    ShownView(const QString &font, const QString &text)
     {
         QObject::connect(&view, &SampleView::error, [this](const QString &) { ++errors; });
         view.setReadOnly(true);
         view.resize(viewSize);
         view.setFontPath(font);
-        view.setPlainText(sampleText(length));
+        view.setPlainText(text);
         view.show();
         processPendingEvents();
         // Counted from here, so that only the repaints asked for are counted.
@@ -179,6 +181,73 @@ void copyFontFile(benchmark::State &state, PaintFont font)
     }
 }
 
+// The text of the script, a pangram again and again, cut to the length wanted.
+QString scriptText(ShapedScript script, int length)
+{
+    if (script == ShapedScript::Latin)
+        return sampleText(length);
+    const QString pangram =
+        QStringLiteral("\u0646\u0635 \u062D\u0643\u064A\u0645 \u0644\u0647 \u0633\u0631 "
+                       "\u0642\u0627\u0637\u0639 \u0648\u0630\u0648 \u0634\u0623\u0646 "
+                       "\u0639\u0638\u064A\u0645 \u0645\u0643\u062A\u0648\u0628 \u0639\u0644\u0649 "
+                       "\u062B\u0648\u0628 \u0623\u062E\u0636\u0631");
+    QString text;
+    while (text.size() < length)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + pangram;
+    return text.left(length);
+}
+
+// The system's GD on every chunk, as drawWithGdOnly with the program's GD: measured, drawn,
+// encoded and decoded.
+bool drawWithSystemGd(const SystemGd &gd, const QByteArray &fontPath, const QStringList &chunks)
+{
+    bool drawn = true;
+    for (const QString &chunk : chunks) {
+        QString error;
+        const QImage decoded = QImage::fromData(gd.drawPng(fontPath, chunk.toUtf8(), &error));
+        drawn = !decoded.isNull() && drawn;
+        benchmark::DoNotOptimize(decoded.constBits());
+    }
+    return drawn;
+}
+
+// A paint of the sample view in DejaVu Sans with the program's GD (which shapes, unless built
+// with QUIBRON_SYSTEM_GD), beside its GD's part of it and beside the system's unshaped GD doing
+// the same part, in the same rounds, on the same text.
+void paintShaped(benchmark::State &state, ShapedScript script, int length)
+{
+    QString error;
+    const QString file = paintFontFile(PaintFont::TrueType, &error);
+    if (file.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const SystemGd systemGd;
+    if (!systemGd.isLoaded()) {
+        state.SkipWithError(systemGd.errorString().toUtf8().constData());
+        return;
+    }
+    const QString text = scriptText(script, length);
+    ShownView view(file, text);
+    const QByteArray fontPath = QFile::encodeName(file);
+    const QStringList textChunks = ChunkRenderer::chunksOf(text);
+    bool boundsFailed = false;
+    SideBySide steps(
+        {{"paint", [&] { view.repaint(); }},
+         {"gd", [&] { boundsFailed = !drawWithGdOnly(file, textChunks) || boundsFailed; }},
+         // The system's GD does not shape: a comparison, no bound of the shaping paint's.
+         {"systemgd",
+          [&] { boundsFailed = !drawWithSystemGd(systemGd, fontPath, textChunks) || boundsFailed; },
+          nullptr, true}});
+    for (auto _ : state)
+        state.SetIterationTime(steps.runRound());
+    if (!view.paintedEvery(state.iterations()) || boundsFailed) {
+        state.SkipWithError("the view or either GD could not draw the sample");
+        return;
+    }
+    steps.report(state);
+}
+
 } // namespace
 
 void registerPaintBenchmarks()
@@ -196,6 +265,14 @@ void registerPaintBenchmarks()
         for (const int length : paintLengths) {
             benchmark::RegisterBenchmark(paintName(font, length).c_str(), paintBesideBounds, font,
                                          length)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    for (const ShapedScript script : shapedScripts) {
+        for (const int length : shapedLengths) {
+            benchmark::RegisterBenchmark(shapedPaintName(script, length).c_str(), paintShaped,
+                                         script, length)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }

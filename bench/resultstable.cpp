@@ -164,8 +164,8 @@ int ResultsTable::repetitionsOf(const std::vector<std::string> &names) const
 
 void ResultsTable::print(std::ostream &out, Style style) const
 {
-    for (const Table &table :
-         {scanTable(), paintTable(), startupTable(), residentTable(), keystrokeTable()})
+    for (const Table &table : {scanTable(), paintTable(), shapedPaintTable(), startupTable(),
+                               residentTable(), keystrokeTable()})
         table.print(out, style);
     printTraceCost(out, style);
 }
@@ -279,6 +279,32 @@ ResultsTable::Table ResultsTable::paintTable() const
     }
     table.after = {"A paint before any font is chosen (background and mascot): " +
                    timeText(medianSeconds(paintWithoutFontName()))};
+    return table;
+}
+
+ResultsTable::Table ResultsTable::shapedPaintTable() const
+{
+    Table table;
+    table.title =
+        "Sample paint in DejaVu Sans with the program's GD (shaping) beside the system's "
+        "GD (unshaped), medians over " +
+        std::to_string(repetitionsOf(namesOf(shapedScripts, shapedLengths, shapedPaintName))) +
+        " repetitions";
+    table.notes = {"system GD+d: the system's unshaped GD doing GD+decode's part, a comparison"};
+    table.header = {"script",      "chars", "paint",     "GD+decode",
+                    "system GD+d", "p/GD",  "GD/system", "target (p/GD)"};
+    for (const ShapedScript script : shapedScripts) {
+        for (const int length : shapedLengths) {
+            const std::string name = shapedPaintName(script, length);
+            const std::optional<double> gdRatio = medianCounter(name, "paint_per_gd");
+            const std::optional<double> gd = medianCounter(name, "gd_s");
+            const std::optional<double> system = medianCounter(name, "systemgd_s");
+            table.rows.push_back({shapedScriptName(script), std::to_string(length),
+                                  timeText(medianCounter(name, "paint_s")), timeText(gd),
+                                  timeText(system), ratioText(gdRatio),
+                                  ratioText(quotient(gd, system)), verdict(gdRatio, paintTarget)});
+        }
+    }
     return table;
 }
 

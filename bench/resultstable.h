@@ -57,6 +57,7 @@ private:
     };
     Table scanTable() const;
     Table paintTable() const;
+    Table shapedPaintTable() const;
     Table startupTable() const;
     Table residentTable() const;
     Table keystrokeTable() const;

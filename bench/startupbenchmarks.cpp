@@ -41,7 +41,9 @@ void startMainWindow(benchmark::State &state)
     bool painted = true;
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>();
-        const PaintCounter samplePaints(window->getUi()->textEdit->viewport());
+        // The form's widgets by their object names, as the tests reach them.
+        const auto *sampleView = window->findChild<SampleView *>(QStringLiteral("textEdit"));
+        const PaintCounter samplePaints(sampleView->viewport());
         window->show();
         QElapsedTimer waited;
         waited.start();
@@ -50,7 +52,8 @@ void startMainWindow(benchmark::State &state)
 
         state.PauseTiming();
         painted = painted && samplePaints.count() > 0 &&
-                  window->getUi()->listWidget->count() == startupEntries;
+                  window->findChild<FontListWidget *>(QStringLiteral("listWidget"))->count() ==
+                      startupEntries;
         window.reset();
         processPendingEvents();
         state.ResumeTiming();

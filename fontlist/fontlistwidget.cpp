@@ -36,9 +36,10 @@ void FontListWidget::fill(const QString &folder)
 {
     trace(QStringLiteral("folder-0"), folder, QStringLiteral("N"));
     const FontFolderScanner scanner;
-    if (SettingsStoreGuard::usable(QStringLiteral("fill"))) {
+    const QVariantMap filled = ApplicationSettings::filledFolderValues(folder);
+    if (SettingsStoreGuard::writable(QStringLiteral("fill"), filled)) {
         QSettings settings;
-        ApplicationSettings::writeFilledFolder(settings, folder);
+        ApplicationSettings::write(settings, filled);
     }
     clear();
 

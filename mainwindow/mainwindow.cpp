@@ -362,13 +362,14 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
-    if (!SettingsStoreGuard::usable(QStringLiteral("writeSettings")))
-        return;
     ApplicationSettings shown;
     shown.pos = pos();
     shown.size = size();
     shown.lastFolder = ui.fontFolder->text();
     shown.sampleText = ui.sampleText->text();
+    const QVariantMap values = shown.values();
+    if (!SettingsStoreGuard::writable(QStringLiteral("writeSettings"), values))
+        return;
     QSettings settings;
-    shown.write(settings);
+    ApplicationSettings::write(settings, values);
 }

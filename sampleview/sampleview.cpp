@@ -1,7 +1,7 @@
 #include "sampleview/sampleview.h"
 
 #include "core/render/chunkrenderer.h"
-#include "images/imagedir.h"
+#include "images/imagepixmap.h"
 #include "trace/trace.h"
 
 #include <QEvent>
@@ -109,14 +109,8 @@ void SampleView::paintEvent(QPaintEvent * /*event*/)
     paintedFontPath = currentFontPath;
     paintedText = document()->toPlainText();
     QPainter painter(viewport());
-    // On a screen with more than one device pixel to the logical pixel the mascot drawn at
-    // twice the size keeps its edges sharp; it stands in the same logical place.
-    QPixmap picture;
-    if (viewport()->devicePixelRatioF() > 1.0 &&
-        picture.load(imageDir + QStringLiteral("/quib200@2x.png")))
-        picture.setDevicePixelRatio(2.0);
-    else
-        picture.load(imageDir + QStringLiteral("/quib200.png"));
+    const QPixmap picture =
+        imagePixmap(QStringLiteral("quib200.png"), viewport()->devicePixelRatioF());
     // Between the two sizes (a ratio of 1.5, say) the picture is scaled: smoothly, not by
     // repeating or dropping pixels.
     if (!qFuzzyCompare(picture.devicePixelRatio(), viewport()->devicePixelRatioF()))

@@ -47,6 +47,12 @@ void dumpToConsole(const QString &label, const QString &value)
     }
 }
 
+// A day as yyyy-MM-dd: the date of a log line, and the digits of a per-day log file's name.
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 // Whether the normal status, or "labels", sends a line of this label and kind anywhere: the
 // same rules as the end of Trace::dispatch, asked before the line is built.
 bool hasNormalOutput(const QString &status, const QString &label, const QString &kind)
@@ -160,23 +166,23 @@ void Trace::read(const QSettings &store)
 QString Trace::logFileName(const QDate &date) const
 {
     if (logPerDay) {
-        QString digits = date.toString(QStringLiteral("yyyy-MM-dd"));
+        QString digits = dateText(date);
         digits.replace(QLatin1String("-"), QString());
         return current.tracefile + digits + QLatin1String(".log");
     }
     return current.tracefile + QLatin1String(".log");
 }
 
-void Trace::writeLog(const QString &text)
+void Trace::writeTraceLog(const QString &text)
 {
-    writeLog(text, QDate::currentDate());
+    writeTraceLog(text, QDate::currentDate());
 }
 
-void Trace::writeLog(const QString &text, const QDate &fileDay)
+void Trace::writeTraceLog(const QString &text, const QDate &fileDay)
 {
     const QString name = logFileName(fileDay);
-    const QString date = QDate::currentDate().toString(Qt::ISODate);
-    const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QString date = currentDateText();
+    const QString time = currentTimeText();
     // Opened and closed for every line, so a crash loses nothing already traced. A file that
     // cannot be opened loses the line quietly: the trace must never disturb the program. So does
     // anything at that name but a regular file: a pipe would block the program, a device
@@ -205,7 +211,7 @@ void Trace::dispatch(const QString &label, const QString &value, const QString &
     const QString line = label + QLatin1String(": ") + value;
 
     if (status == QLatin1String("logall")) {
-        writeLog(line);
+        writeTraceLog(line);
         return;
     }
 
@@ -217,7 +223,7 @@ void Trace::dispatch(const QString &label, const QString &value, const QString &
             if (status == QLatin1String("filterconsole"))
                 toConsole(line);
             else
-                writeLog(line);
+                writeTraceLog(line);
             break;
         }
         return;
@@ -225,7 +231,7 @@ void Trace::dispatch(const QString &label, const QString &value, const QString &
 
     if (kind == QLatin1String("R")) {
         toConsole(line);
-        writeLog(line);
+        writeTraceLog(line);
     }
     if (kind == QLatin1String("!R"))
         toConsole(QLatin1String("====================") + line +
@@ -233,12 +239,12 @@ void Trace::dispatch(const QString &label, const QString &value, const QString &
     if (kind == QLatin1String("H"))
         dumpToConsole(label, value);
     if (kind == QLatin1String("FR"))
-        writeLog(line);
+        writeTraceLog(line);
     // Entry into an operation is marked by the label "|"; this status keeps those lines in the
     // log, so "R" and "FR" lines of that label stand there twice.
     if (status == QLatin1String("labels") && label == QLatin1String("|") &&
         (kind == QLatin1String("N") || kind == QLatin1String("FR") || kind == QLatin1String("R")))
-        writeLog(line);
+        writeTraceLog(line);
 }
 
 Trace &traceState()
@@ -251,14 +257,9 @@ void dispatchTrace(const QString &label, const QString &value, const QString &ki
     processTrace.dispatch(label, value, kind);
 }
 
-void writeTraceLog(const QString &text)
-{
-    processTrace.writeLog(text);
-}
-
 QString currentDateText()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return dateText(QDate::currentDate());
 }
 
 QString currentTimeText()

@@ -56,11 +56,11 @@ public:
     QString logFileName(const QDate &date) const;
     // Sends one line to the console and/or the log file.
     void dispatch(const QString &label, const QString &value, const QString &kind);
-    // Appends one time-stamped line to the log file.
-    void writeLog(const QString &text);
+    // Appends one line to the log file, stamped with currentDateText() and currentTimeText().
+    void writeTraceLog(const QString &text);
     // The same, to the log file of the given day, so that the per-day files can be shown apart
     // without waiting for midnight; the time stamp still comes from the clock.
-    void writeLog(const QString &text, const QDate &fileDay);
+    void writeTraceLog(const QString &text, const QDate &fileDay);
 
 private:
     // Each setting from the store, the default where the store holds none.
@@ -80,9 +80,11 @@ private:
 // The process-wide trace state, constructed before main.
 Trace &traceState();
 
+// Sends one line through the process-wide trace; the caller holds its mutex.
 void dispatchTrace(const QString &label, const QString &value, const QString &kind);
-void writeTraceLog(const QString &text);
 
+// Today's date as yyyy-MM-dd, and the time now as hh:mm:ss.zzz: the stamp of every log line, and
+// the date of the log file of the day.
 QString currentDateText();
 QString currentTimeText();
 QDateTime currentDateAndTime();

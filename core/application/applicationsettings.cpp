@@ -15,15 +15,29 @@ ApplicationSettings ApplicationSettings::read(const QSettings &store)
     return settings;
 }
 
+QVariantMap ApplicationSettings::values() const
+{
+    return {
+        {posKey, pos}, {sizeKey, size}, {lastFolderKey, lastFolder}, {sampleTextKey, sampleText}};
+}
+
 void ApplicationSettings::write(QSettings &store) const
 {
-    store.setValue(posKey, pos);
-    store.setValue(sizeKey, size);
-    store.setValue(lastFolderKey, lastFolder);
-    store.setValue(sampleTextKey, sampleText);
+    write(store, values());
+}
+
+QVariantMap ApplicationSettings::filledFolderValues(const QString &folder)
+{
+    return {{filledFolderKey, folder}};
 }
 
 void ApplicationSettings::writeFilledFolder(QSettings &store, const QString &folder)
 {
-    store.setValue(filledFolderKey, folder);
+    write(store, filledFolderValues(folder));
+}
+
+void ApplicationSettings::write(QSettings &store, const QVariantMap &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        store.setValue(it.key(), it.value());
 }

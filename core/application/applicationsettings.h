@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 class QSettings;
 
@@ -29,8 +30,13 @@ public:
     // The values the store holds, each key's default where it holds none. A value of another
     // type is converted as QVariant converts it, and is the type's null value when it cannot be.
     static ApplicationSettings read(const QSettings &store);
+    // What write() puts into the store, key by key.
+    QVariantMap values() const;
     void write(QSettings &store) const;
+    // What writeFilledFolder() puts into the store.
+    static QVariantMap filledFolderValues(const QString &folder);
     static void writeFilledFolder(QSettings &store, const QString &folder);
+    static void write(QSettings &store, const QVariantMap &values);
 
     QPoint pos = defaultPos;
     QSize size = defaultSize;

@@ -96,6 +96,12 @@ public:
     // with its reason (a full disk, a quota) in errorString().
     bool write(const char *data, qint64 length);
 
+    // Where the path leads, through any links and mounts: the device and inode of what is there
+    // (in the portable build, which has no inode, its canonical path), with its size and times;
+    // invalid when nothing is there. Two paths that lead to the same folder or file, by a link,
+    // a bind mount or their own names, have the same device, inode and path here.
+    static Identity identityAt(const QString &path);
+
     // Whether the name leads to this open file itself: not to another file that some other
     // program has put there since, nor to this one through a link.
     bool isAt(const QString &name) const;

@@ -34,6 +34,19 @@ bool RegularFile::isPortableBuild()
     return true;
 }
 
+RegularFile::Identity RegularFile::identityAt(const QString &path)
+{
+    const QFileInfo info(path);
+    Identity identity;
+    identity.path = info.canonicalFilePath();
+    if (identity.path.isEmpty())
+        return identity;
+    identity.size = info.size();
+    identity.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    identity.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return identity;
+}
+
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
 {
     const QFileInfo info(path);
@@ -93,10 +106,20 @@ bool RegularFile::write(const char *data, qint64 length)
 bool RegularFile::isAt(const QString &name) const
 {
     // Qt alone cannot tell two files under one name apart. Windows keeps an open file's name
-    // from being removed or replaced, so there the name is this file while it is open.
+    // from being removed or replaced, so there the name is this file while it is open. Elsewhere
+    // the closest Qt comes is the size and the modification time of the open file, as its handle
+    // tells them, against those of the file under the name: a file that another program put
+    // there with the same size and time is not told apart.
+    if (isOpen() && openFile->isOpen())
+        openFile->flush();
     const QFileInfo info(name);
-    return isOpen() && info.isFile() && !info.isSymLink() &&
-           info.absoluteFilePath() == QFileInfo(filePath).absoluteFilePath();
+    if (!isOpen() || !info.isFile() || info.isSymLink() ||
+        info.absoluteFilePath() != QFileInfo(filePath).absoluteFilePath())
+        return false;
+    if (!openFile->isOpen())
+        return true;
+    return info.size() == openFile->size() &&
+           info.lastModified() == openFile->fileTime(QFileDevice::FileModificationTime);
 }
 
 bool RegularFile::removeOwnName()
@@ -113,6 +136,12 @@ bool RegularFile::moveTo(const QString &destination, QString *reason)
     const QFileInfo target(destination);
     if (target.exists() || target.isSymLink()) {
         *reason = QCoreApplication::translate("RegularFile", "File exists");
+        return false;
+    }
+    // Qt renames a file by its name alone: only while the name still looks like this file.
+    if (!isAt(filePath)) {
+        *reason = QCoreApplication::translate("RegularFile",
+                                              "another program put a file under that name");
         return false;
     }
     // It closes the file first.

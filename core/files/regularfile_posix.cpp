@@ -1,5 +1,6 @@
 #include "core/files/regularfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -49,6 +50,14 @@ RegularFile::Identity identityOf(const struct stat &info)
 bool RegularFile::isPortableBuild()
 {
     return false;
+}
+
+RegularFile::Identity RegularFile::identityAt(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Identity();
+    return identityOf(info);
 }
 
 RegularFile::RegularFile(const QString &path, Mode mode) : filePath(path)
@@ -208,27 +217,44 @@ bool RegularFile::moveTo(const QString &destination, QString *reason)
         return false;
     const QByteArray from = QFile::encodeName(filePath);
     const QByteArray to = QFile::encodeName(destination);
-    // A second name for the same file, which link() gives only where nothing has the name yet.
-    if (::link(from.constData(), to.constData()) == 0) {
-        removeOwnName();
-        filePath = destination;
-        return true;
+    // A second name for the open file itself, given through its descriptor, and only where
+    // nothing has the name yet: whatever another program has put under the file's own name
+    // meanwhile is never what gets the destination's name.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
+    int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW);
+    int linkError = linked == 0 ? 0 : errno;
+    // Without /proc (a system that hides it, or has none): by the file's own name, while that
+    // is still this file.
+    if (linked != 0 && linkError == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        linked = isAt(filePath) ? ::link(from.constData(), to.constData()) : -1;
+        linkError = linked == 0 ? 0 : isAt(filePath) ? errno : ENOENT;
     }
-    int linkError = errno;
+    bool moved = linked == 0;
 #ifdef RENAME_NOREPLACE
     // Where the file system has no links (FAT, some network file systems), a move that never
-    // replaces anything.
-    if ((linkError == EPERM || linkError == EOPNOTSUPP || linkError == ENOSYS) && isAt(filePath)) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) ==
-            0) {
-            filePath = destination;
-            return true;
-        }
-        linkError = errno;
+    // replaces anything, by name, while the name is still this file.
+    if (!moved && (linkError == EPERM || linkError == EOPNOTSUPP || linkError == ENOSYS) &&
+        isAt(filePath)) {
+        moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                            RENAME_NOREPLACE) == 0;
+        linkError = moved ? 0 : errno;
     }
 #endif
-    *reason = qt_error_string(linkError);
-    return false;
+    if (!moved) {
+        *reason = qt_error_string(linkError);
+        return false;
+    }
+    // The name is this file, as far as anyone can tell afterwards: a program that renamed
+    // something onto it since has taken it.
+    if (!isAt(destination)) {
+        *reason = QCoreApplication::translate("RegularFile",
+                                              "another program put a file under that name");
+        removeOwnName();
+        return false;
+    }
+    removeOwnName();
+    filePath = destination;
+    return true;
 }
 
 namespace {

@@ -3,8 +3,48 @@
 #include "core/files/regularfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// A function, not a constant: the trace asks before main, while constants of this unit may not
+// be made yet.
+QString neither()
+{
+    return QStringLiteral(": the settings are neither read nor written, the defaults apply");
+}
+
+// The lock file that was found held last, as it was then.
+struct HeldLock
+{
+    QString file;
+    QByteArray content;
+    QDateTime modified;
+};
+
+HeldLock &lastHeldLock()
+{
+    static HeldLock held;
+    return held;
+}
+
+HeldLock lockAsItIs(const QString &lockFile)
+{
+    QFile file(lockFile);
+    HeldLock now{lockFile, QByteArray(), QFileInfo(lockFile).lastModified()};
+    // A lock file holds three short lines; more is not a lock file of Qt's.
+    if (file.open(QIODevice::ReadOnly))
+        now.content = file.read(4096);
+    return now;
+}
+
+} // namespace
 
 QStringList SettingsStore::files()
 {
@@ -50,8 +90,6 @@ QStringList SettingsStore::files()
 QString SettingsStore::refusal()
 {
     const QStringList names = files();
-    const QString neither =
-        QStringLiteral(": the settings are neither read nor written, the defaults apply");
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
         const QFileInfo info(name);
@@ -59,7 +97,7 @@ QString SettingsStore::refusal()
             // QSettings creates its lock file anew, and waits for good while anything holds the
             // name: a pipe, a folder, or a link of any kind, even one that leads nowhere.
             if (info.isSymLink() || (info.exists() && !info.isFile()))
-                return name + QStringLiteral(" is not a regular file") + neither;
+                return name + QStringLiteral(" is not a regular file") + neither();
             continue;
         }
         // A store is followed through a link: a link to a regular file is fine, a link to a
@@ -67,11 +105,89 @@ QString SettingsStore::refusal()
         if (!info.exists())
             continue;
         if (!info.isFile())
-            return name + QStringLiteral(" is not a regular file") + neither;
+            return name + QStringLiteral(" is not a regular file") + neither();
         if (info.size() > maxSize)
-            return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither;
+            return name + QStringLiteral(" is larger than %1 bytes").arg(maxSize) + neither();
     }
     return QString();
+}
+
+QString SettingsStore::heldLockRefusal()
+{
+    const QStringList names = files();
+    if (names.isEmpty())
+        return QString();
+    const QString &lockFile = names.last();
+    HeldLock &last = lastHeldLock();
+    const HeldLock now = lockAsItIs(lockFile);
+    if (now.content.isEmpty() && !now.modified.isValid())
+        return QString();
+    QLockFile lock(lockFile);
+    // Found held before and unchanged since: not waited for again.
+    const bool knownHeld =
+        last.file == now.file && last.content == now.content && last.modified == now.modified;
+    if (!knownHeld && lock.tryLock(lockWaitMs)) {
+        // Only looked at: QSettings takes it itself when it saves.
+        lock.unlock();
+        last = HeldLock();
+        return QString();
+    }
+    if (!knownHeld && lock.error() != QLockFile::LockFailedError)
+        return QString();
+    last = lockAsItIs(lockFile);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QString holder = QStringLiteral("another process");
+    if (lock.getLockInfo(&pid, &host, &application) && pid > 0)
+        holder = QStringLiteral("process %1 (%2 on %3)").arg(pid).arg(application, host);
+    return lockFile + QStringLiteral(" is held by ") + holder +
+           QStringLiteral(" for longer than %1 ms").arg(lockWaitMs) + neither();
+}
+
+QString SettingsStore::writeRefusal(const QVariantMap &values)
+{
+    const QStringList names = files();
+    if (names.isEmpty())
+        return QString();
+    const QString &store = names.first();
+    const QFileInfo info(store);
+    // Qt writes a text's character as at most six (\xhhhh), and a point, a size or a group's
+    // header in a few dozen.
+    qint64 longest = info.exists() ? info.size() : 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        longest += it.key().size() + 64;
+        if (it.value().typeId() == QMetaType::QString)
+            longest += 6 * it.value().toString().size();
+    }
+    if (longest <= maxSize)
+        return QString();
+    qint64 written = -1;
+    QString folder = RegularFile::temporaryFolder();
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QTemporaryDir scratch(folder + QStringLiteral("/quibron-settings-XXXXXX"));
+    if (scratch.isValid()) {
+        const QString copy = scratch.filePath(QStringLiteral("store.conf"));
+        RegularFile source(store, RegularFile::Mode::Read);
+        RegularFile target(copy, RegularFile::Mode::CreateNew);
+        if (source && target) {
+            const QByteArray bytes = source.file().read(maxSize + 1);
+            if (target.write(bytes.constData(), bytes.size())) {
+                target.file().close();
+                QSettings settings(copy, QSettings::IniFormat);
+                for (auto it = values.cbegin(); it != values.cend(); ++it)
+                    settings.setValue(it.key(), it.value());
+                settings.sync();
+                if (settings.status() == QSettings::NoError)
+                    written = QFileInfo(copy).size();
+            }
+        }
+    }
+    if (written >= 0 && written <= maxSize)
+        return QString();
+    return store + QStringLiteral(" would grow larger than %1 bytes: the settings are not written")
+                       .arg(maxSize);
 }
 
 QString SettingsStore::serialisedValueFile()

@@ -2,7 +2,10 @@
 
 #include "core/files/regularfile.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <iterator>
 
 bool FontFileLimits::isType1(const QByteArray &firstBytes)
 {
@@ -42,9 +45,64 @@ FontFileLimits::Verdict FontFileLimits::verdict(const QByteArray &firstBytes, qi
     return size > maxType1Size ? Verdict::OversizedType1 : Verdict::Accepted;
 }
 
+FontFileLimits::Verdict FontFileLimits::verdict(RegularFile &file, const QByteArray &firstBytes)
+{
+    const Verdict byStart = verdict(firstBytes, file.size());
+    if (byStart == Verdict::Accepted && isSfnt(firstBytes) &&
+        faceTableBytes(file, firstBytes) > maxFaceRead)
+        return Verdict::OversizedTables;
+    return byStart;
+}
+
 FontFileLimits::Verdict FontFileLimits::verdict(RegularFile &file)
 {
     QByteArray firstBytes(signatureLength, Qt::Uninitialized);
     firstBytes.truncate(std::max(file.readAt(0, firstBytes.data(), firstBytes.size()), qint64(0)));
-    return verdict(firstBytes, file.size());
+    return verdict(file, firstBytes);
+}
+
+namespace {
+
+// The bytes of a file at an offset, exactly that many or none: from its first bytes where they
+// hold them, read otherwise.
+QByteArray bytesAt(RegularFile &file, const QByteArray &firstBytes, qint64 offset, qint64 length)
+{
+    if (offset + length <= firstBytes.size())
+        return firstBytes.mid(offset, length);
+    QByteArray bytes(length, Qt::Uninitialized);
+    return file.readAt(offset, bytes.data(), length) == length ? bytes : QByteArray();
+}
+
+} // namespace
+
+qint64 FontFileLimits::faceTableBytes(RegularFile &file, const QByteArray &firstBytes)
+{
+    // The tables that FreeType loads whole (or converts into arrays) while it opens a face, with
+    // those it reads lazily but from a size the directory gives (metrics, glyph names).
+    static const char *const counted[] = {
+        "cmap", "cvt ", "fpgm", "prep", "loca", "hmtx", "vmtx", "kern", "hdmx", "name", "post",
+        "gasp", "EBLC", "CBLC", "bloc", "EBSC", "COLR", "CPAL", "SVG ", "fvar", "avar", "cvar",
+        "MVAR", "HVAR", "VVAR", "head", "hhea", "vhea", "maxp", "OS/2", "PCLT"};
+    const QByteArray header = bytesAt(file, firstBytes, 0, 16);
+    if (header.size() < 16)
+        return 0;
+    const auto *bytes = reinterpret_cast<const uchar *>(header.constData());
+    // A collection names where each font's directory starts; face 0 is the first.
+    const qint64 directory = header.startsWith("ttcf") ? qFromBigEndian<quint32>(bytes + 12) : 0;
+    const QByteArray offsetTable = bytesAt(file, firstBytes, directory, 12);
+    if (offsetTable.size() < 12)
+        return 0;
+    const int tables =
+        qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(offsetTable.constData()) + 4);
+    const QByteArray records = bytesAt(file, firstBytes, directory + 12, qint64(tables) * 16);
+    qint64 total = 0;
+    for (qsizetype at = 0; at + 16 <= records.size(); at += 16) {
+        const QByteArray tag = records.mid(at, 4);
+        if (std::none_of(std::begin(counted), std::end(counted),
+                         [&tag](const char *name) { return tag == QByteArray(name, 4); }))
+            continue;
+        total +=
+            qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(records.constData()) + at + 12);
+    }
+    return total;
 }

@@ -102,18 +102,19 @@ void FontFolderScanner::readFaceNames(FontEntry &entry) const
         return;
     }
     // FreeType is given only the formats that the suffixes stand for: some of its other drivers
-    // read a file whole, or inflate it, and a large Type 1 font would be read and parsed whole.
-    // The first bytes are read through the stream, whose first block FreeType then reads again
-    // from memory.
+    // read a file whole, or inflate it, a large Type 1 font would be read and parsed whole, and
+    // tables declared larger than any font's would be read whole.
+    // The first bytes (with the table directory of most fonts) are read through the stream, whose
+    // first block FreeType then reads again from memory.
     FreeTypeStream stream(file, FontFileLimits::maxFaceRead, &streamBlocks);
-    switch (
-        FontFileLimits::verdict(stream.firstBytes(FontFileLimits::signatureLength), file.size())) {
+    switch (FontFileLimits::verdict(file, stream.firstBytes(FontFileLimits::leadingLength))) {
     case FontFileLimits::Verdict::Accepted:
         break;
     case FontFileLimits::Verdict::UnknownFormat:
         entry.openError = FT_Err_Unknown_File_Format;
         return;
     case FontFileLimits::Verdict::OversizedType1:
+    case FontFileLimits::Verdict::OversizedTables:
         entry.openError = FT_Err_Array_Too_Large;
         return;
     }

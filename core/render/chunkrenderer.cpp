@@ -7,8 +7,10 @@
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/fontcopycache.h"
+#include "core/render/glyphcheck.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <gd.h>
 
@@ -67,22 +69,12 @@ void ChunkRenderer::prepareFont()
     // the checks below then.
     fontCopy = copies.kept(source);
     if (!fontCopy) {
-        // GD is given only the formats that the suffixes stand for, and no Type 1 font larger
-        // than any real one: it reads a Type 1 font whole at every chunk, however large it
-        // claims to be.
-        switch (FontFileLimits::verdict(source)) {
-        case FontFileLimits::Verdict::Accepted:
-            break;
-        case FontFileLimits::Verdict::UnknownFormat:
-            fontError = tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or "
-                           "Type 1 font.")
-                            .arg(fontPath);
+        // GD is given only the formats that the suffixes stand for, no Type 1 font larger than
+        // any real one (GD reads a Type 1 font whole at every chunk, however large it claims to
+        // be) and no font whose tables are declared larger than FreeType may read for a face.
+        fontError = refusal(FontFileLimits::verdict(source));
+        if (!fontError.isEmpty())
             return;
-        case FontFileLimits::Verdict::OversizedType1:
-            fontError = tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
-                            .arg(fontPath);
-            return;
-        }
         if (source.dataSize() > maxFontData) {
             fontError =
                 tr("The font file %1 cannot be drawn: it is larger than any font.").arg(fontPath);
@@ -91,6 +83,13 @@ void ChunkRenderer::prepareFont()
         fontCopy = copies.copy(source);
         if (!fontCopy->isOpen()) {
             fontError = tr("The font file %1 cannot be drawn: it could not be read.").arg(fontPath);
+            return;
+        }
+        // The copy is what FreeType and GD open: a file rewritten since the look above is
+        // looked at again as it was copied.
+        fontError = refusal(FontFileLimits::verdict(*fontCopy));
+        if (!fontError.isEmpty()) {
+            copies.drop();
             return;
         }
     }
@@ -103,20 +102,44 @@ void ChunkRenderer::prepareFont()
             tr("The font file %1 cannot be drawn: its path holds a \";\".").arg(fontCopy->path());
 }
 
+QString ChunkRenderer::refusal(FontFileLimits::Verdict verdict) const
+{
+    switch (verdict) {
+    case FontFileLimits::Verdict::Accepted:
+        break;
+    case FontFileLimits::Verdict::UnknownFormat:
+        return tr("The font file %1 cannot be drawn: it is not a TrueType, OpenType or Type 1 "
+                  "font.")
+            .arg(fontPath);
+    case FontFileLimits::Verdict::OversizedType1:
+        return tr("The font file %1 cannot be drawn: it is larger than any Type 1 font.")
+            .arg(fontPath);
+    case FontFileLimits::Verdict::OversizedTables:
+        return tr("The font file %1 cannot be drawn: its tables are larger than any font's.")
+            .arg(fontPath);
+    }
+    return QString();
+}
+
 QStringList ChunkRenderer::chunksOf(const QString &text)
 {
     const qsizetype n = text.size();
     if (n <= chunkLength)
         return {text};
     QStringList chunks;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype start = 0; start < n;) {
-        qsizetype length = chunkLength;
-        // A boundary between the two halves of a surrogate pair moves one position on.
-        const qsizetype end = start + length;
-        if (end < n && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-            ++length;
-        chunks.append(text.mid(start, length));
-        start += length;
+        qsizetype end = std::min(start + chunkLength, n);
+        // A boundary inside a character as its reader sees it (a letter and its marks, a
+        // consonant and its vowel sign, the two halves of a surrogate pair) moves on to the
+        // character's end.
+        characters.setPosition(end);
+        if (!characters.isAtBoundary()) {
+            const qsizetype next = characters.toNextBoundary();
+            end = next < 0 ? n : next;
+        }
+        chunks.append(text.mid(start, end - start));
+        start = end;
     }
     return chunks;
 }
@@ -165,6 +188,18 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
         return fail(fontError);
     QByteArray text = gdText(chunk);
     const GdFontCacheScope fontCache;
+    // The glyphs GD would fail on, in GD's words: checked before GD measures the text where GD
+    // first loads the glyphs of its layout there (a shaping GD), otherwise once GD has measured
+    // it, which GD then gets as far as drawing each glyph.
+    const auto glyphFailure = [&] {
+        return FontCopyCache::shared().glyphFailure(fontCopy, drawableText(chunk), resolution,
+                                                    pointSize);
+    };
+    if (GlyphCheck::beforeMeasuring) {
+        const QString failure = glyphFailure();
+        if (!failure.isEmpty())
+            return fail(failure);
+    }
 
     int brect[8] = {};
     if (const char *gdError = drawText(nullptr, brect, 0, fontFile, 0, 0, text, resolution))
@@ -179,11 +214,11 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
     if (logicalWidth > maxWidth || logicalHeight > maxHeight ||
         logicalWidth * logicalHeight > maxArea)
         return fail(tr("The sample is too large to draw."));
-    // Checked only once GD has measured the text: GD then gets as far as drawing each glyph.
-    const QString glyphFailure =
-        FontCopyCache::shared().glyphFailure(fontCopy, drawableText(chunk), resolution, pointSize);
-    if (!glyphFailure.isEmpty())
-        return fail(glyphFailure);
+    if (!GlyphCheck::beforeMeasuring) {
+        const QString failure = glyphFailure();
+        if (!failure.isEmpty())
+            return fail(failure);
+    }
     const GdImage image{int(width), int(height)};
     if (!image)
         return fail(tr("The sample is too large to draw."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/fonts/fontfilelimits.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
@@ -65,8 +67,10 @@ public:
     bool hasError() const { return failed; }
     QString errorString() const { return message; }
 
-    // The pieces that the text is drawn in: at most ten characters each, never splitting a
-    // character outside the Basic Multilingual Plane; an empty text is one empty piece.
+    // The pieces that the text is drawn in: ten UTF-16 units each, and more where the tenth
+    // would end inside a character as its reader sees it (Qt's grapheme clusters: a letter and
+    // its combining marks, a consonant and its vowel sign, a surrogate pair), which then goes
+    // whole into the piece; an empty text is one empty piece.
     static QStringList chunksOf(const QString &text);
 
 private:
@@ -82,6 +86,8 @@ private:
     QByteArray fail(const QString &reason);
     // Opens the font file and makes the copy that GD is given, or says why there is none.
     void prepareFont();
+    // The message for a font file of that FontFileLimits::Verdict; empty when it may be drawn.
+    QString refusal(FontFileLimits::Verdict verdict) const;
 
     QString fontPath;
     // What GD opens: the private copy's path.

@@ -52,7 +52,7 @@ public:
 
     // GlyphCheck::failure for the text in a copy that this cache made. The check of the kept
     // copy is kept with it, and goes with it, so that its face is opened once for the drawn font
-    // and each character loaded once; any other copy is checked afresh.
+    // and each glyph loaded once; any other copy is checked afresh.
     QString glyphFailure(const std::shared_ptr<RegularFile> &copy, const QString &text,
                          int resolution, double pointSize);
 

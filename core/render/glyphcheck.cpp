@@ -2,36 +2,25 @@
 
 #include "core/internal/freetypeface.h"
 #include "core/internal/freetypelibrary.h"
+#include "core/internal/freetypesize.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_SIZES_H
 
+#ifdef QUIBRON_SHAPING_GD
+#include <raqm.h>
+#endif
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace {
 
-// A size of its own on the face, as GD makes one for each call, released with the scope.
-class FreeTypeSize
-{
-public:
-    explicit FreeTypeSize(FT_Face face)
-    {
-        if (FT_New_Size(face, &size))
-            size = nullptr;
-    }
-    ~FreeTypeSize()
-    {
-        if (size)
-            FT_Done_Size(size);
-    }
-    FreeTypeSize(const FreeTypeSize &) = delete;
-    FreeTypeSize &operator=(const FreeTypeSize &) = delete;
-
-    FT_Size get() const { return size; }
-
-private:
-    FT_Size size = nullptr;
-};
+// GD's resolution for measuring and laying out text, whatever it draws at.
+constexpr FT_UInt gdMetricResolution = 300;
 
 // A glyph image taken from the slot, released with the scope.
 class FreeTypeGlyph
@@ -63,7 +52,71 @@ private:
     FT_Error error;
 };
 
+bool isLineBreak(uint32_t code)
+{
+    // Line breaks only move GD's pen: their glyphs are neither loaded nor drawn.
+    return code == '\r' || code == '\n';
+}
+
+#ifdef QUIBRON_SHAPING_GD
+// One text layout of the shaper, released with the scope.
+class RaqmLayout
+{
+public:
+    RaqmLayout() : layout(raqm_create()) {}
+    ~RaqmLayout()
+    {
+        if (layout)
+            raqm_destroy(layout);
+    }
+    RaqmLayout(const RaqmLayout &) = delete;
+    RaqmLayout &operator=(const RaqmLayout &) = delete;
+
+    raqm_t *get() const { return layout; }
+
+private:
+    raqm_t *layout;
+};
+#endif
+
+// The glyphs that GD draws for the character codes, in its order; none where GD's layout fails.
+std::optional<std::vector<FT_UInt>> glyphsOf(FT_Face face, std::vector<uint32_t> &codes)
+{
+    std::vector<FT_UInt> glyphs;
+    if (codes.empty())
+        return glyphs;
+#ifdef QUIBRON_SHAPING_GD
+    // GD's own layout: the paragraph's direction found from the text, every feature default.
+    const RaqmLayout layout;
+    raqm_t *const rq = layout.get();
+    if (!rq || !raqm_set_text(rq, codes.data(), codes.size()) ||
+        !raqm_set_freetype_face(rq, face) || !raqm_set_par_direction(rq, RAQM_DIRECTION_DEFAULT) ||
+        !raqm_layout(rq))
+        return std::nullopt;
+    size_t count = 0;
+    const raqm_glyph_t *shaped = raqm_get_glyphs(rq, &count);
+    if (!shaped)
+        return std::nullopt;
+    for (size_t i = 0; i < count; ++i) {
+        if (shaped[i].cluster < codes.size() && !isLineBreak(codes[shaped[i].cluster]))
+            glyphs.push_back(shaped[i].index);
+    }
+#else
+    for (const uint32_t code : codes) {
+        if (!isLineBreak(code))
+            glyphs.push_back(FT_Get_Char_Index(face, code));
+    }
+#endif
+    return glyphs;
+}
+
 } // namespace
+
+#ifdef QUIBRON_SHAPING_GD
+const bool GlyphCheck::beforeMeasuring = true;
+#else
+const bool GlyphCheck::beforeMeasuring = false;
+#endif
 
 GlyphCheck::GlyphCheck(const QByteArray &fontFile) : library(std::make_unique<FreeTypeLibrary>())
 {
@@ -71,27 +124,16 @@ GlyphCheck::GlyphCheck(const QByteArray &fontFile) : library(std::make_unique<Fr
         face = std::make_unique<FreeTypeFace>(library->get(), fontFile.constData());
 }
 
-GlyphCheck::~GlyphCheck() = default;
+GlyphCheck::~GlyphCheck()
+{
+    // The sizes belong to the face: released before it.
+    drawingSize.reset();
+    metricSize.reset();
+}
 
 QString GlyphCheck::failure(const QString &text, int resolution, double pointSize)
 {
     if (!face || !*face)
-        return {};
-    if (resolution != passedResolution || pointSize != passedPointSize) {
-        passed.clear();
-        passedResolution = resolution;
-        passedPointSize = pointSize;
-    }
-    bool unseen = false;
-    for (const QChar unit : text) {
-        if (unit.isNull())
-            break;
-        if (!passed.contains(unit.unicode())) {
-            unseen = true;
-            break;
-        }
-    }
-    if (!unseen)
         return {};
     const FT_Face f = face->get();
     // GD's character map: the first for Unicode, symbols or Adobe's encodings.
@@ -104,27 +146,62 @@ QString GlyphCheck::failure(const QString &text, int resolution, double pointSiz
     }
     if (!charmap || FT_Select_Charmap(f, charmap->encoding))
         return {};
-    const FreeTypeSize size(f);
-    if (!size.get() || FT_Activate_Size(size.get()) ||
-        FT_Set_Char_Size(f, 0, FT_F26Dot6(pointSize * 64), FT_UInt(resolution),
-                         FT_UInt(resolution)))
+    if (resolution != passedResolution || pointSize != passedPointSize || !sized) {
+        passed.clear();
+        passedResolution = resolution;
+        passedPointSize = pointSize;
+        drawingSize.reset();
+        metricSize.reset();
+        metricSize = std::make_unique<FreeTypeSize>(f);
+        drawingSize = std::make_unique<FreeTypeSize>(f);
+        const FT_F26Dot6 size = FT_F26Dot6(pointSize * 64);
+        sized = *metricSize && *drawingSize && !FT_Activate_Size(metricSize->get()) &&
+                !FT_Set_Char_Size(f, 0, size, gdMetricResolution, gdMetricResolution) &&
+                !FT_Activate_Size(drawingSize->get()) &&
+                !FT_Set_Char_Size(f, 0, size, FT_UInt(resolution), FT_UInt(resolution));
+    }
+    if (!sized)
         return {};
+
+    // GD reads its text up to the first NUL, and takes symbol fonts' codes from U+F000 on.
+    std::vector<uint32_t> codes;
+    codes.reserve(size_t(text.size()));
     for (const QChar unit : text) {
-        // GD reads its text up to the first NUL, and takes symbol fonts' codes from U+F000 on.
         if (unit.isNull())
             break;
-        FT_ULong code = unit.unicode();
+        uint32_t code = unit.unicode();
         if (charmap->encoding == FT_ENCODING_MS_SYMBOL)
             code |= 0xf000;
-        // Line breaks only move GD's pen.
-        if (code == '\r' || code == '\n' || passed.contains(unit.unicode()))
-            continue;
-        if (FT_Load_Glyph(f, FT_Get_Char_Index(f, code), FT_LOAD_DEFAULT))
-            return QStringLiteral("Problem loading glyph");
-        FreeTypeGlyph glyph(f->glyph);
-        if (!glyph.render())
-            return QStringLiteral("Problem rendering glyph");
-        passed.insert(unit.unicode());
+        codes.push_back(code);
     }
+    // GD lays the text out at its metric size.
+    FT_Activate_Size(metricSize->get());
+    const std::optional<std::vector<FT_UInt>> glyphs = glyphsOf(f, codes);
+    if (!glyphs)
+        return {};
+    std::vector<FT_UInt> unseen;
+    for (const FT_UInt glyph : *glyphs) {
+        if (!passed.contains(glyph))
+            unseen.push_back(glyph);
+    }
+    if (unseen.empty())
+        return {};
+    if (beforeMeasuring) {
+        // GD's measuring pass: every glyph of the layout loaded at the metric size.
+        for (const FT_UInt glyph : unseen) {
+            if (FT_Load_Glyph(f, glyph, FT_LOAD_DEFAULT))
+                return QStringLiteral("Problem loading glyph");
+        }
+    }
+    FT_Activate_Size(drawingSize->get());
+    for (const FT_UInt glyph : unseen) {
+        if (FT_Load_Glyph(f, glyph, FT_LOAD_DEFAULT))
+            return QStringLiteral("Problem loading glyph");
+        FreeTypeGlyph image(f->glyph);
+        if (!image.render())
+            return QStringLiteral("Problem rendering glyph");
+    }
+    for (const FT_UInt glyph : unseen)
+        passed.insert(glyph);
     return {};
 }

@@ -3,9 +3,11 @@
 #include "core/application/product.h"
 #include "core/application/version.h"
 #include "mainwindow/mainwindow.h"
+#include "tests/support/formchild.h"
 #include "tests/support/imagecompare.h"
 #include "tests/support/testhome.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -55,7 +57,7 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             if (auto *dialog = qobject_cast<About *>(watched))
-                versionsAtShow << dialog->getUi()->versionTitle->text();
+                versionsAtShow << formChild<QLabel>(dialog, "versionTitle")->text();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -87,18 +89,20 @@ Seen seeAbout(MainWindow &window)
 {
     Seen seen;
     runAbout(window, [&seen](About *dialog) {
-        const Ui_About *ui = dialog->getUi();
+        const QLabel *versionTitle = formChild<QLabel>(dialog, "versionTitle");
+        QTextEdit *textEdit = formChild<QTextEdit>(dialog, "textEdit");
+        const QLabel *quib = formChild<QLabel>(dialog, "quib");
         seen.dialog = dialog;
-        seen.version = ui->versionTitle->text();
-        seen.feedback = ui->textEdit->toPlainText();
+        seen.version = versionTitle->text();
+        seen.feedback = textEdit->toPlainText();
         seen.title = dialog->windowTitle();
         seen.modal = dialog->isModal();
-        seen.readOnly = ui->textEdit->isReadOnly();
-        ui->textEdit->setFocus();
-        ui->textEdit->moveCursor(QTextCursor::End);
-        QTest::keyClicks(ui->textEdit, QStringLiteral("typed"));
-        QTest::keyClick(ui->textEdit, Qt::Key_Backspace);
-        seen.feedbackAfterTyping = ui->textEdit->toPlainText() == seen.feedback;
+        seen.readOnly = textEdit->isReadOnly();
+        textEdit->setFocus();
+        textEdit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(textEdit, QStringLiteral("typed"));
+        QTest::keyClick(textEdit, Qt::Key_Backspace);
+        seen.feedbackAfterTyping = textEdit->toPlainText() == seen.feedback;
         seen.sizeGrip = dialog->isSizeGripEnabled();
         seen.size = dialog->size();
         seen.minimumSize = dialog->minimumSize();
@@ -106,9 +110,9 @@ Seen seeAbout(MainWindow &window)
         dialog->resize(600, 500);
         seen.sizeAfterResize = dialog->size();
         seen.icon = premultipliedOf(dialog->windowIcon().pixmap(QSize(32, 32)).toImage());
-        seen.banner = premultipliedOf(ui->quib->pixmap().toImage());
-        seen.versionRect = ui->versionTitle->geometry();
-        seen.bannerRect = ui->quib->geometry();
+        seen.banner = premultipliedOf(quib->pixmap().toImage());
+        seen.versionRect = versionTitle->geometry();
+        seen.bannerRect = quib->geometry();
         seen.grab = premultipliedOf(dialog->grab().toImage());
     });
     return seen;
@@ -250,8 +254,9 @@ void AboutTest::helpMenuOpensIt()
 
     QString version;
     runAbout(
-        window, [&version](About *dialog) { version = dialog->getUi()->versionTitle->text(); },
-        [&window] { window.getUi()->action_About->trigger(); });
+        window,
+        [&version](About *dialog) { version = formChild<QLabel>(dialog, "versionTitle")->text(); },
+        [&window] { formChild<QAction>(&window, "action_About")->trigger(); });
     QCOMPARE(version, QStringLiteral("Version: ") + productVersion);
 }
 
@@ -278,8 +283,8 @@ void AboutTest::darkDesktopKeepsTheWindowsColours()
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         runAbout(window, [&](About *dialog) {
-            seen = dialog->getUi()->textEdit->palette();
-            versionRect = dialog->getUi()->versionTitle->geometry();
+            seen = formChild<QTextEdit>(dialog, "textEdit")->palette();
+            versionRect = formChild<QLabel>(dialog, "versionTitle")->geometry();
             grab = premultipliedOf(dialog->grab().toImage());
         });
         QApplication::setPalette(desktop);

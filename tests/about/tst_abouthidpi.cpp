@@ -1,4 +1,5 @@
 #include "about/about.h"
+#include "tests/support/formchild.h"
 #include "tests/support/imagecompare.h"
 #include "tests/support/testhome.h"
 
@@ -27,7 +28,7 @@ void AboutHiDpiTest::bannerIsTheDoubleSizeDrawing()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.devicePixelRatioF(), 2.0);
 
-    const QPixmap banner = dialog.getUi()->quib->pixmap();
+    const QPixmap banner = formChild<QLabel>(&dialog, "quib")->pixmap();
     QCOMPARE(banner.devicePixelRatio(), 2.0);
     QCOMPARE(banner.deviceIndependentSize().toSize(), QSize(430, 112));
     QCOMPARE(premultipliedOf(banner.toImage()),

@@ -1,8 +1,9 @@
 #include "core/application/product.h"
 #include "core/application/version.h"
-#include "tests/e2e/viewerdriver.h"
-#include "tests/e2e/virtualdisplay.h"
-#include "tests/e2e/windowmanager.h"
+#include "testing/xdriver/findtool.h"
+#include "testing/xdriver/viewerdriver.h"
+#include "testing/xdriver/virtualdisplay.h"
+#include "testing/xdriver/windowmanager.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/viewerdriver.h"
+#include "testing/xdriver/viewerdriver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
 

@@ -1,5 +1,5 @@
-#include "tests/e2e/viewerdriver.h"
-#include "tests/e2e/windowmanager.h"
+#include "testing/xdriver/viewerdriver.h"
+#include "testing/xdriver/windowmanager.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testhome.h"
 

@@ -1,5 +1,6 @@
 #include "core/application/applicationidentity.h"
 #include "mainwindow/mainwindow.h"
+#include "tests/support/formchild.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/folderdialogdriver.h"
 #include "tests/support/testhome.h"
@@ -11,11 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -99,7 +102,7 @@ QList<const QListWidgetItem *> itemsOf(const QListWidget *list)
 // Presses the folder button, which opens the dialog while the mouse button is down.
 void pressFolderButton(MainWindow &window)
 {
-    QToolButton *button = window.getUi()->fontFolderButton;
+    QToolButton *button = formChild<QToolButton>(&window, "fontFolderButton");
     QTest::mousePress(button, Qt::LeftButton);
     QTest::mouseRelease(button, Qt::LeftButton);
 }
@@ -230,9 +233,10 @@ void TestFontFolders::toolkitFontFoldersLeaveOut_data()
 
     const QString system = QStringLiteral("/usr/share/fonts");
     QTest::newRow("the user's font folder") << userFontFolder() << userFontFolder() << system;
-    // fontconfig reads a folder with everything inside it.
+    // fontconfig reads a folder with everything inside it: the font folder stays, and the folder
+    // inside it is rejected by name.
     QTest::newRow("a folder inside a font folder")
-        << system + QStringLiteral("/truetype") << system << userFontFolder();
+        << system + QStringLiteral("/truetype") << QString() << system;
     QTest::newRow("a folder that holds a font folder")
         << QStringLiteral("/usr/share") << system << userFontFolder();
     QTest::newRow("a folder of no font folder's")
@@ -286,14 +290,16 @@ void TestFontFolders::startUpListsRememberedAndSystemFolders()
     QSettings().setValue(QStringLiteral("lastFolder"), remembered.path());
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    QLineEdit *fontFolder = formChild<QLineEdit>(&window, "fontFolder");
+    FontListWidget *customListWidget = formChild<FontListWidget>(&window, "customListWidget");
+    FontListWidget *listWidget = formChild<FontListWidget>(&window, "listWidget");
 
-    QCOMPARE(ui->fontFolder->text(), remembered.path());
-    QCOMPARE(rowsOf(ui->customListWidget),
+    QCOMPARE(fontFolder->text(), remembered.path());
+    QCOMPARE(rowsOf(customListWidget),
              expectedRows(remembered.path(), {QStringLiteral("c.pfb"), QStringLiteral("d.ttf")}));
-    QCOMPARE(rowsOf(ui->listWidget), expectedRows(systemFolder, {QStringLiteral("a.ttf")}));
-    QCOMPARE(ui->listWidget->currentRow(), 0);
-    QCOMPARE(ui->customListWidget->currentItem(), nullptr);
+    QCOMPARE(rowsOf(listWidget), expectedRows(systemFolder, {QStringLiteral("a.ttf")}));
+    QCOMPARE(listWidget->currentRow(), 0);
+    QCOMPARE(customListWidget->currentItem(), nullptr);
     // The installed list is filled last.
     QCOMPARE(QSettings().value(lastFolderKey).toString(), systemFolder);
 }
@@ -305,18 +311,19 @@ void TestFontFolders::refillInstalledListShowsCurrentContent()
     QVERIFY(qputenv("SystemRoot", QFile::encodeName(windows.root())));
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
-    QCOMPARE(rowsOf(ui->listWidget), expectedRows(windows.path(), {QStringLiteral("a.ttf")}));
+    FontListWidget *listWidget = formChild<FontListWidget>(&window, "listWidget");
+    FontListWidget *customListWidget = formChild<FontListWidget>(&window, "customListWidget");
+    QCOMPARE(rowsOf(listWidget), expectedRows(windows.path(), {QStringLiteral("a.ttf")}));
 
     QVERIFY(copyFont(windows.path(), QStringLiteral("b.pfb")));
     QVERIFY(QFile::remove(windows.path() + QStringLiteral("/a.ttf")));
     QVERIFY(copyFont(windows.path(), QStringLiteral("c.ttf")));
-    ui->customListWidget->fill(windows.root());
+    customListWidget->fill(windows.root());
     window.refillInstalledList();
 
-    QCOMPARE(rowsOf(ui->listWidget),
+    QCOMPARE(rowsOf(listWidget),
              expectedRows(windows.path(), {QStringLiteral("b.pfb"), QStringLiteral("c.ttf")}));
-    QCOMPARE(ui->listWidget->currentItem(), nullptr);
+    QCOMPARE(listWidget->currentItem(), nullptr);
     QCOMPARE(QSettings().value(lastFolderKey).toString(), windows.path());
 }
 
@@ -342,7 +349,8 @@ void TestFontFolders::choosingFolderFillsListAndLineEdit()
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    QLineEdit *fontFolder = formChild<QLineEdit>(&window, "fontFolder");
+    FontListWidget *customListWidget = formChild<FontListWidget>(&window, "customListWidget");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -353,12 +361,12 @@ void TestFontFolders::choosingFolderFillsListAndLineEdit()
     QVERIFY(driver.opened);
     QVERIFY(!driver.refused);
     QVERIFY(driver.foldersOnly);
-    QCOMPARE(ui->fontFolder->text(), chosen.path());
+    QCOMPARE(fontFolder->text(), chosen.path());
     if (fonts.isEmpty()) {
-        QCOMPARE(ui->customListWidget->count(), 1);
-        QCOMPARE(ui->customListWidget->item(0)->text(), placeholderText);
+        QCOMPARE(customListWidget->count(), 1);
+        QCOMPARE(customListWidget->item(0)->text(), placeholderText);
     } else {
-        QCOMPARE(rowsOf(ui->customListWidget), expectedRows(chosen.path(), fonts));
+        QCOMPARE(rowsOf(customListWidget), expectedRows(chosen.path(), fonts));
     }
     QCOMPARE(QSettings().value(lastFolderKey).toString(), chosen.path());
     // The line edit reaches "lastFolder" only when the window closes.
@@ -374,27 +382,28 @@ void TestFontFolders::cancellingLeavesEverythingAsItWas()
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    FontListWidget *customListWidget = formChild<FontListWidget>(&window, "customListWidget");
+    QLineEdit *fontFolder = formChild<QLineEdit>(&window, "fontFolder");
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const auto cancelAndCompare = [&](const QString &expectedFolder) {
-        const QList<const QListWidgetItem *> items = itemsOf(ui->customListWidget);
+        const QList<const QListWidgetItem *> items = itemsOf(customListWidget);
         const QString lastFolder = QSettings().value(lastFolderKey).toString();
         FolderDialogDriver driver;
         driver.cancel();
         pressFolderButton(window);
         QVERIFY(driver.opened);
         // The very same items: the list was not filled again.
-        QCOMPARE(itemsOf(ui->customListWidget), items);
-        QCOMPARE(ui->fontFolder->text(), expectedFolder);
+        QCOMPARE(itemsOf(customListWidget), items);
+        QCOMPARE(fontFolder->text(), expectedFolder);
         QCOMPARE(QSettings().value(lastFolderKey).toString(), lastFolder);
     };
 
     cancelAndCompare(start.path());
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rowsOf(ui->customListWidget), expectedRows(start.path(), {QStringLiteral("a.ttf")}));
+    QCOMPARE(rowsOf(customListWidget), expectedRows(start.path(), {QStringLiteral("a.ttf")}));
 
     FolderDialogDriver driver;
     driver.acceptWith(chosen.path());
@@ -403,7 +412,7 @@ void TestFontFolders::cancellingLeavesEverythingAsItWas()
     cancelAndCompare(chosen.path());
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(rowsOf(ui->customListWidget), expectedRows(chosen.path(), {QStringLiteral("c.pfb")}));
+    QCOMPARE(rowsOf(customListWidget), expectedRows(chosen.path(), {QStringLiteral("c.pfb")}));
     QCOMPARE(QSettings().value(lastFolderKey).toString(), chosen.path());
 }
 
@@ -417,7 +426,7 @@ void TestFontFolders::dialogStartsInLineEditFolder()
 
     MainWindow window;
     // The user may have typed into the line edit; the dialog follows its text.
-    window.getUi()->fontFolder->setText(typed.path());
+    formChild<QLineEdit>(&window, "fontFolder")->setText(typed.path());
 
     FolderDialogDriver driver;
     driver.cancel();
@@ -435,7 +444,8 @@ void TestFontFolders::choosingSameFolderAgainRereadsIt()
     QSettings().setValue(QStringLiteral("lastFolder"), start.path());
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    QLineEdit *fontFolder = formChild<QLineEdit>(&window, "fontFolder");
+    FontListWidget *customListWidget = formChild<FontListWidget>(&window, "customListWidget");
     QVERIFY(copyFont(start.path(), QStringLiteral("b.pfb")));
 
     FolderDialogDriver driver;
@@ -443,8 +453,8 @@ void TestFontFolders::choosingSameFolderAgainRereadsIt()
     window.openFontFolder();
 
     QVERIFY(!driver.refused);
-    QCOMPARE(ui->fontFolder->text(), start.path());
-    QCOMPARE(rowsOf(ui->customListWidget),
+    QCOMPARE(fontFolder->text(), start.path());
+    QCOMPARE(rowsOf(customListWidget),
              expectedRows(start.path(), {QStringLiteral("a.ttf"), QStringLiteral("b.pfb")}));
 }
 

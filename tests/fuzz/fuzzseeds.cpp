@@ -1,6 +1,7 @@
 // Makes the fuzzers' seed corpora at build time: fonts that Debian ships, in the input format of
 // each font target, and the hand-made settings stores.
-//   quibronfuzzseeds SEEDS-FOLDER STORES-FOLDER FONT... [--pfa FONT.pfb...]
+//   quibronfuzzseeds SEEDS-FOLDER STORES-FOLDER FONT... [--pfa FONT.pfb...] [--shaped FONT...]
+// The fonts after --shaped (with GSUB and GPOS tables) are also painted with every shaped text.
 #include "tests/fuzz/entrypoints.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr,
                      "quibronfuzzseeds: cannot read %s (Debian packages fonts-dejavu-core, "
-                     "fonts-liberation, fonts-urw-base35)\n",
+                     "fonts-liberation, fonts-urw-base35, fonts-noto-core)\n",
                      qPrintable(path));
         return {};
     }
@@ -44,7 +45,7 @@ int main(int argc, char *argv[])
     QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: quibronfuzzseeds SEEDS-FOLDER STORES-FOLDER FONT... "
-                             "[--pfa FONT.pfb...]\n");
+                             "[--pfa FONT.pfb...] [--shaped FONT...]\n");
         return 2;
     }
     const QString seeds = arguments.takeFirst();
@@ -60,12 +61,28 @@ int main(int argc, char *argv[])
         QStringLiteral("The quick brown fox jumps over"),
         QString(),
     };
+    // Texts that the shaper lays out: joined Arabic and its lam-alef ligature, Hebrew with
+    // points, Devanagari conjuncts and a reordered vowel sign, Thai marks stacked, a letter with
+    // its combining marks across the ten-unit boundary, and mixed directions.
+    const QString shapedTexts[] = {
+        QStringLiteral("\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0644\u0627"),
+        QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05D1\u05BC"),
+        QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u093F \u0915\u094D\u0937"),
+        QStringLiteral("\u0E19\u0E49\u0E33\u0E43\u0E08 \u0E01\u0E34\u0E48"),
+        QStringLiteral("123456789e\u0301\u0323 abc \u0627\u0644\u0639 fi"),
+    };
     bool ok = true;
     bool pfa = false;
+    bool shaped = false;
     int count = 0;
     for (const QString &path : std::as_const(arguments)) {
         if (path == QLatin1String("--pfa")) {
             pfa = true;
+            continue;
+        }
+        if (path == QLatin1String("--shaped")) {
+            pfa = false;
+            shaped = true;
             continue;
         }
         const QByteArray font = readFile(path);
@@ -84,6 +101,17 @@ int main(int argc, char *argv[])
         const QString suffix = QFileInfo(name).suffix();
         ok = ok && writeSeed(seeds + QStringLiteral("/scan"), name,
                              EntryPoints::scanInput(suffix, bytes));
+        if (shaped) {
+            int variant = 0;
+            for (const QString &text : shapedTexts) {
+                ok = ok && writeSeed(seeds + QStringLiteral("/paint"),
+                                     QStringLiteral("shaped%1-").arg(variant) + name,
+                                     EntryPoints::paintInput(bytes, text, variant % 2 == 1));
+                ++variant;
+            }
+            ++count;
+            continue;
+        }
         const QString &text = texts[count % std::size(texts)];
         ok = ok && writeSeed(seeds + QStringLiteral("/paint"), name,
                              EntryPoints::paintInput(bytes, text, count % 2 == 1));

@@ -77,6 +77,22 @@ QByteArray withStretchedTable(QByteArray ttf, const char *tag, qint64 fileSize)
     return QByteArray();
 }
 
+// The font as the one font of a collection: a collection header in front, every table's offset
+// moved by its length.
+QByteArray asCollection(QByteArray ttf)
+{
+    constexpr quint32 header = 16;
+    const int tables = qFromBigEndian<quint16>(ttf.constData() + 4);
+    for (int i = 0; i < tables; ++i) {
+        char *offset = ttf.data() + 12 + 16 * i + 8;
+        qToBigEndian<quint32>(qFromBigEndian<quint32>(offset) + header, offset);
+    }
+    QByteArray collection("ttcf\x00\x01\x00\x00\x00\x00\x00\x01", 12);
+    collection.append(QByteArray(4, '\0'));
+    qToBigEndian<quint32>(header, collection.data() + 12);
+    return collection + ttf;
+}
+
 // The bytes this process has read from files so far (Linux's /proc/self/io); -1 where the system
 // does not tell.
 qint64 bytesReadSoFar()
@@ -630,15 +646,31 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead_data()
         << QString() << unknown;
     QTest::newRow("zero-byte file")
         << QStringLiteral("empty.ttf") << QByteArray() << qint64(0) << QString() << unknown;
-    // A sound table directory with one table stretched over a sparse 4 GiB file: FreeType
-    // reads these tables whole when it opens the face.
+    // A sound table directory with one table stretched over a sparse file: FreeType reads these
+    // tables whole when it opens the face, and turns `cvt ` into arrays of its own at every open
+    // and for every size, so that neither the scan nor the paint opens a face of them. Just past
+    // the bound, the face would open; far past it, it costs seconds and gigabytes a chunk.
     const QByteArray ttf = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
-    for (const char *tag : {"cmap", "kern", "fpgm"}) {
-        const QByteArray stretched = withStretchedTable(ttf, tag, fourGiB);
-        if (!stretched.isEmpty())
-            QTest::newRow(qPrintable(
-                QStringLiteral("TrueType with %1 stretched to 4 GiB").arg(QLatin1String(tag))))
-                << QStringLiteral("stretched.ttf") << stretched << fourGiB << QString() << -1;
+    const qint64 justPast = FontFileLimits::maxFaceRead + ttf.size() + 4096;
+    const int tooLarge = FT_Err_Array_Too_Large;
+    const struct
+    {
+        const char *tag;
+        qint64 size;
+    } stretchedTables[] = {{"cmap", fourGiB},         {"kern", fourGiB},  {"fpgm", fourGiB},
+                           {"cvt ", qint64(1) << 30}, {"cvt ", justPast}, {"prep", justPast}};
+    for (const auto &table : stretchedTables) {
+        const QByteArray stretched = withStretchedTable(ttf, table.tag, table.size);
+        if (stretched.isEmpty())
+            continue;
+        const QString row = QStringLiteral("TrueType with %1 stretched to %2 bytes")
+                                .arg(QLatin1String(table.tag))
+                                .arg(table.size);
+        QTest::newRow(qPrintable(row))
+            << QStringLiteral("stretched.ttf") << stretched << table.size << QString() << tooLarge;
+        QTest::newRow(qPrintable(row + QStringLiteral(", as a collection")))
+            << QStringLiteral("stretched.ttf") << asCollection(stretched) << table.size << QString()
+            << tooLarge;
     }
     // Given a path, FreeType looks for a Macintosh resource fork in files beside a file it
     // cannot read, and a FIFO there would hold it for good.
@@ -696,6 +728,9 @@ void TestHostile::unreadableEntryIsListedWithoutBeingRead()
 
     qsizetype reportedChunks = 0;
     draw(listedPath(dir, name), reportedChunks);
+    // What the scan refuses as too large is refused by the paint too, before GD opens it.
+    if (error == FT_Err_Array_Too_Large)
+        QCOMPARE(reportedChunks, ChunkRenderer::chunksOf(sampleText).size());
 }
 
 void TestHostile::hostileFolderIsListedWhole()

@@ -1,5 +1,5 @@
 #include "core/files/regularfile.h"
-#include "tests/e2e/viewerdriver.h"
+#include "testing/xdriver/viewerdriver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
@@ -7,10 +7,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -120,21 +123,35 @@ void TestHostileStart::installedFolderIsNeverReadByFontconfig_data()
     // in place all through the starts) or "lease" (z.ttf, under a write lease).
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("starts");
+    // Another way by which fontconfig might reach the installed folder: "" (none), "missing
+    // configuration" (FONTCONFIG_FILE names a file that is not there), "link" or "bind mount" (a
+    // folder that the user's fonts.conf names holds a link to the installed folder, or a mount
+    // of it).
+    QTest::addColumn<QString>("route");
 
     // fontconfig's open() waited for a writer for good, so it never wrote its cache either.
-    QTest::newRow("FIFO in the installed folder") << QStringLiteral("fifo") << 1;
+    QTest::newRow("FIFO in the installed folder") << QStringLiteral("fifo") << 1 << QString();
     // fontconfig maps the files it reads: a file cut short underneath ended the viewer with
     // SIGBUS in about one start of twelve.
     QTest::newRow("font rewritten in place while the viewer starts")
-        << QStringLiteral("rewritten") << 5;
+        << QStringLiteral("rewritten") << 5 << QString();
     // fontconfig's open() waited until the system broke the lease.
-    QTest::newRow("write lease on an installed font") << QStringLiteral("lease") << 1;
+    QTest::newRow("write lease on an installed font") << QStringLiteral("lease") << 1 << QString();
+    // fontconfig fell back on its built-in configuration, which names the user's font folder.
+    QTest::newRow("FIFO in the installed folder, fontconfig's configuration missing")
+        << QStringLiteral("fifo") << 1 << QStringLiteral("missing configuration");
+    // The installed folder was left out by its path alone.
+    QTest::newRow("FIFO in the installed folder, reached through a link")
+        << QStringLiteral("fifo") << 1 << QStringLiteral("link");
+    QTest::newRow("FIFO in the installed folder, reached through a bind mount")
+        << QStringLiteral("fifo") << 1 << QStringLiteral("bind mount");
 }
 
 void TestHostileStart::installedFolderIsNeverReadByFontconfig()
 {
     QFETCH(QString, entry);
     QFETCH(int, starts);
+    QFETCH(QString, route);
 
     const QString artefacts = QStringLiteral(QUIBRON_E2E_ARTEFACTS "/") + entry;
     ViewerDriver driver(artefacts);
@@ -143,6 +160,38 @@ void TestHostileStart::installedFolderIsNeverReadByFontconfig()
     const QString fonts = driver.fontsFolder();
     const QString installed = fonts + QStringLiteral("/a.ttf");
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, installed));
+
+    // The folders that fontconfig would read the installed folder by, besides its own name.
+    QStringList spellings{fonts};
+    std::unique_ptr<QScopeGuard<std::function<void()>>> unmount;
+    if (route == QLatin1String("missing configuration")) {
+        driver.setViewerVariable(QStringLiteral("FONTCONFIG_FILE"),
+                                 driver.at(QStringLiteral("missing-fonts.conf")));
+    } else if (!route.isEmpty()) {
+        const QString other = driver.at(QStringLiteral("other-fonts"));
+        const QString inside = other + QStringLiteral("/installed");
+        QVERIFY(QDir().mkpath(other) &&
+                QDir().mkpath(driver.at(QStringLiteral("config/fontconfig"))) &&
+                writeFile(driver.at(QStringLiteral("config/fontconfig/fonts.conf")),
+                          "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                              other.toHtmlEscaped().toUtf8() + "</dir></fontconfig>\n"));
+        if (route == QLatin1String("link")) {
+            QVERIFY(QFile::link(fonts, inside));
+        } else {
+            if (RegularFile::isPortableBuild())
+                QSKIP("the build with Qt alone tells folders apart by their canonical paths, "
+                      "which a bind mount does not share");
+            QVERIFY(QDir().mkpath(inside));
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("--bind"), fonts, inside}) != 0)
+                QSKIP("this system lets this user make no bind mount");
+            unmount = std::make_unique<QScopeGuard<std::function<void()>>>(
+                std::function<void()>([inside] {
+                    QProcess::execute(QStringLiteral("umount"), {QStringLiteral("--lazy"), inside});
+                }));
+        }
+        spellings << inside;
+    }
 
     std::unique_ptr<Rewriter> rewriter;
     std::unique_ptr<WriteLease> lease;
@@ -163,8 +212,10 @@ void TestHostileStart::installedFolderIsNeverReadByFontconfig()
     }
 
     for (int start = 0; start < starts; ++start) {
-        for (const QString &cache : cachesOf(driver, fonts))
-            QVERIFY2(QFile::remove(cache), qPrintable(cache));
+        for (const QString &spelling : spellings) {
+            for (const QString &cache : cachesOf(driver, spelling))
+                QVERIFY2(QFile::remove(cache), qPrintable(cache));
+        }
         const qint64 offset = driver.traceEnd();
         QVERIFY2(driver.start(), qPrintable(driver.why()));
         // The installed list was filled by the viewer's own scan, and its first font drawn.
@@ -172,7 +223,8 @@ void TestHostileStart::installedFolderIsNeverReadByFontconfig()
                  qPrintable(driver.why()));
         // A bare server gives no window the focus by itself.
         QVERIFY2(driver.focusMainWindow() && driver.quit(), qPrintable(driver.why()));
-        QCOMPARE(cachesOf(driver, fonts), QStringList());
+        for (const QString &spelling : spellings)
+            QCOMPARE(cachesOf(driver, spelling), QStringList());
     }
     rewriter.reset();
     driver.tearDown();

@@ -1,8 +1,10 @@
 #include "core/application/applicationidentity.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/installfixture.h"
 #include "tests/support/testhome.h"
 #include "tests/support/watchdog.h"
 
+#include "core/files/regularfile.h"
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "tests/support/listrows.h"
@@ -192,6 +194,7 @@ private slots:
 
     void faultEndsInMessageAndChangesNothing_data();
     void faultEndsInMessageAndChangesNothing();
+    void copySwappedUnderItsNameInstallsItsOwnBytes();
 
 private:
     Watchdog watchdog;
@@ -420,6 +423,56 @@ void TestInstallFaults::faultEndsInMessageAndChangesNothing()
                      .hasMatch(),
                  qPrintable(message));
     qInfo("%s", qPrintable(message));
+}
+
+// Another program that can write in the font folder renames the copy away while it is made, and
+// puts a file of its own under the copy's name. The install used to give the destination's name
+// to whatever the copy's name held, and report success with the other program's bytes: now the
+// destination is the copy itself, whole, and the other program's file is left where it put it.
+// The build with Qt alone can only look at the name: it refuses the install instead.
+void TestInstallFaults::copySwappedUnderItsNameInstallsItsOwnBytes()
+{
+    InstallFixture fixture(InstallFixture::UserFonts);
+    QVERIFY(fixture.isValid());
+    const QString name = QStringLiteral("b.ttf");
+    const QString fonts = fixture.fonts();
+    QByteArray font = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
+    font.append(QByteArray(largeSource - font.size(), '\0'));
+    QVERIFY(writeFile(fixture.sourceFont(name), font));
+    MainWindow &window = fixture.open(fixture.source());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(selectFile(fixture.customListWidget(), name));
+
+    const QByteArray othersFile("another program's own file");
+    const QString movedAway = fixture.rootPath() + QStringLiteral("/moved-away");
+    QString copyName;
+    {
+        OtherProgram other(newEntryIn(fonts), [&] {
+            const QStringList entries =
+                QDir(fonts).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            if (entries.isEmpty())
+                return false;
+            copyName = fonts + QLatin1Char('/') + entries.first();
+            return std::rename(QFile::encodeName(copyName).constData(),
+                               QFile::encodeName(movedAway).constData()) == 0 &&
+                   writeFile(copyName, othersFile);
+        });
+        window.installFont();
+        other.finish();
+        if (!other.hasActed())
+            QSKIP("The copy ended before the other program got in");
+    }
+    // The other program's file stays under the name it gave it.
+    QCOMPARE(readFile(copyName), othersFile);
+    if (RegularFile::isPortableBuild()) {
+        QVERIFY(!QFileInfo::exists(fixture.font(name)));
+        QVERIFY(!fixture.shownMessage().isEmpty());
+        return;
+    }
+    QVERIFY2(fixture.shownMessage().isEmpty(), qPrintable(fixture.shownMessage()));
+    QVERIFY(readFile(fixture.font(name)) == font);
+    QVERIFY(fileNamesOf(fixture.listWidget()).contains(name));
 }
 
 QUIBRON_TEST_MAIN(TestInstallFaults)

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSize>
+#include <QSysInfo>
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +132,21 @@ void runProbe(const QDir &root, int allowanceMs, QString &output)
     QVERIFY2(output.contains(QLatin1String("first paint: ")), qPrintable(output));
 }
 
+// The settings store's lines of the trace log in the working folder, label first.
+QStringList settingsStoreLines(const QString &work)
+{
+    const QStringList logLines =
+        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList said;
+    for (const QString &line : logLines) {
+        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
+        if (start >= 0)
+            said << line.mid(start + 2);
+    }
+    return said;
+}
+
 } // namespace
 
 class TestHostileSettings : public QObject
@@ -144,6 +161,9 @@ private slots:
     void storeFilesAreTheOnesQtReads();
     void storesThatAreNotRegularFiles_data();
     void storesThatAreNotRegularFiles();
+    void storeAtTheBoundIsNeverGrownPastIt();
+    void lockHeldByALiveProcess_data();
+    void lockHeldByALiveProcess();
 };
 
 void TestHostileSettings::initTestCase()
@@ -509,15 +529,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     if (form == QLatin1String("link to a file") && !refusals.isEmpty())
         QCOMPARE(readFile(target), targetText);
 
-    const QStringList logLines =
-        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList saidWhy;
-    for (const QString &line : logLines) {
-        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
-        if (start >= 0)
-            saidWhy << line.mid(start + 2);
-    }
+    const QStringList saidWhy = settingsStoreLines(work);
     const QString reason =
         form == QLatin1String("oversized")
             ? QStringLiteral(" is larger than %1 bytes").arg(SettingsStore::maxSize)
@@ -554,6 +566,117 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     QCOMPARE(left, store.startsWith(QLatin1String("Quibron/")) ? QStringList{entry.fileName()}
                                                                : QStringList());
+}
+
+// A store of exactly the size that is read: the start reads it, and every write of the window
+// (the folder of each list filled, the window's settings when it closes) would grow it past that
+// size, after which it would be refused at every start and nothing saved any more. Each write is
+// refused instead, with the reason in the log, and the store is left exactly as it was.
+void TestHostileSettings::storeAtTheBoundIsNeverGrownPastIt()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir root(home.path());
+    QVERIFY(prepareHome(root));
+    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    QByteArray stored("[General]\nsampleText=Stored\npadding=");
+    stored += QByteArray(int(SettingsStore::maxSize) - stored.size() - 1, 'x') + '\n';
+    QCOMPARE(stored.size(), SettingsStore::maxSize);
+    QVERIFY(writeFile(windowStore, stored));
+
+    QString output;
+    runProbe(root, probeAllowanceMs, output);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
+    QVERIFY(readFile(windowStore) == stored);
+    const QStringList saidWhy = settingsStoreLines(root.filePath(QStringLiteral("work")));
+    const QString reason =
+        QStringLiteral(": %1 would grow larger than %2 bytes: the settings are not written")
+            .arg(windowStore)
+            .arg(SettingsStore::maxSize);
+    QCOMPARE(saidWhy, QStringList({QStringLiteral("settingsStore,fill") + reason,
+                                   QStringLiteral("settingsStore,fill") + reason,
+                                   QStringLiteral("settingsStore,writeSettings") + reason}));
+}
+
+void TestHostileSettings::lockHeldByALiveProcess_data()
+{
+    // The lock file's name under the configuration folder.
+    QTest::addColumn<QString>("lock");
+    // The trace labels that say the store is left alone.
+    QTest::addColumn<QStringList>("refusals");
+
+    // The trace's store is only read, and QSettings takes no lock to read: it needs no row.
+    QTest::newRow("window store") << QStringLiteral("Quibron/Quibron.conf.lock")
+                                  << QStringList{QStringLiteral("settingsStore,readSettings"),
+                                                 QStringLiteral("settingsStore,fill"),
+                                                 QStringLiteral("settingsStore,fill"),
+                                                 QStringLiteral("settingsStore,writeSettings")};
+}
+
+// A lock file that names a live process by its own name, as a program that saves its settings
+// leaves one while it saves: QSettings waits for it until it is 30 seconds old, and for good while
+// its program keeps it fresh (32 s for this start before the mend). The start waits a moment and
+// then runs on the defaults, writes nothing, leaves the lock as it is, and the log says which
+// process holds it. (A lock older than Qt's 30 seconds, or naming a process of another name, is
+// taken for stale by Qt itself and removed.)
+void TestHostileSettings::lockHeldByALiveProcess()
+{
+    QFETCH(QString, lock);
+    QFETCH(QStringList, refusals);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QDir root(home.path());
+    QVERIFY(prepareHome(root));
+    const QString work = root.filePath(QStringLiteral("work"));
+    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    const QByteArray stored("[General]\nsampleText=Stored\n");
+    QVERIFY(writeFile(windowStore, stored));
+
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+    const auto stopHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    const QString path = root.filePath(QStringLiteral("config/") + lock);
+    const QByteArray content = QByteArray::number(holder.processId()) + "\nsleep\n" +
+                               QSysInfo::machineHostName().toUtf8() + '\n';
+    QVERIFY(writeFile(path, content));
+
+    // Far beyond any start: a probe still running then waits for the lock.
+    constexpr int blockedAfterMs = 60000;
+    QString output;
+    runProbe(root, blockedAfterMs, output);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList saidWhy = settingsStoreLines(work);
+    QStringList expected;
+    for (const QString &label : refusals)
+        expected << label + QStringLiteral(": ") + path +
+                        QStringLiteral(" is held by process %1 (sleep on %2) for longer than %3 ms")
+                            .arg(holder.processId())
+                            .arg(QSysInfo::machineHostName())
+                            .arg(SettingsStore::lockWaitMs) +
+                        QStringLiteral(": the settings are neither read nor written, the "
+                                       "defaults apply");
+    QCOMPARE(saidWhy, expected);
+    QCOMPARE(readFile(path), content);
+    if (lock.startsWith(QLatin1String("Quibron/"))) {
+        // The defaults, and the store as it was.
+        QVERIFY2(output.contains(QLatin1String("sample text length: 0\n")), qPrintable(output));
+        QCOMPARE(readFile(windowStore), stored);
+    } else {
+        // The window's own store works as ever.
+        QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
+        QCOMPARE(QSettings(windowStore, QSettings::IniFormat).value("pos").typeId(),
+                 QMetaType::QPoint);
+    }
 }
 
 QUIBRON_TEST_MAIN(TestHostileSettings)

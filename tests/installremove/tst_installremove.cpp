@@ -76,7 +76,7 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("z.pfb"))));
     MainWindow &window = f.open(f.source());
-    QVERIFY(selectFile(f.ui().customListWidget, QStringLiteral("b.ttf")));
+    QVERIFY(selectFile(f.customListWidget(), QStringLiteral("b.ttf")));
 
     const TraceCapture log(TraceCapture::Log);
     window.installFont();
@@ -86,14 +86,14 @@ void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
     QCOMPARE(readFile(f.font(QStringLiteral("b.ttf"))),
              readFile(f.sourceFont(QStringLiteral("b.ttf"))));
 
-    FontListWidget *installed = f.ui().listWidget;
+    FontListWidget *installed = f.listWidget();
     QCOMPARE(fileNamesOf(installed), QStringList({QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
                                                   QStringLiteral("c.pfb")}));
     QCOMPARE(installed->item(1)->data(FontListWidget::FontPathRole).toString(),
              f.font(QStringLiteral("b.ttf")));
     QVERIFY(!installed->currentItem());
 
-    FontListWidget *notInstalled = f.ui().customListWidget;
+    FontListWidget *notInstalled = f.customListWidget();
     QCOMPARE(fileNamesOf(notInstalled),
              QStringList({QStringLiteral("b.ttf"), QStringLiteral("z.pfb")}));
     QVERIFY(notInstalled->currentItem());
@@ -153,21 +153,21 @@ void TestInstallRemove::installFailureChangesNothing()
 
     const QString listed = failure == FromFontFolder ? f.fonts() : f.source();
     MainWindow &window = f.open(listed);
-    QVERIFY(selectFile(f.ui().customListWidget, name));
+    QVERIFY(selectFile(f.customListWidget(), name));
     if (failure == SourceGone)
         QVERIFY(QFile::remove(f.sourceFont(name)));
 
     const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
-    const QStringList installedBefore = fileNamesOf(f.ui().listWidget);
-    const QStringList notInstalledBefore = fileNamesOf(f.ui().customListWidget);
+    const QStringList installedBefore = fileNamesOf(f.listWidget());
+    const QStringList notInstalledBefore = fileNamesOf(f.customListWidget());
 
     const TraceCapture log(TraceCapture::Log);
     window.installFont();
 
     // Nothing replaced, nothing partial or temporary left in the font folder.
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
-    QCOMPARE(fileNamesOf(f.ui().listWidget), installedBefore);
-    QCOMPARE(fileNamesOf(f.ui().customListWidget), notInstalledBefore);
+    QCOMPARE(fileNamesOf(f.listWidget()), installedBefore);
+    QCOMPARE(fileNamesOf(f.customListWidget()), notInstalledBefore);
 
     // The same copy fails the same way, which gives the error text that the message carries.
     QFile probe(listed + QLatin1Char('/') + name);
@@ -201,7 +201,7 @@ void TestInstallRemove::installIntoMissingFontFolder()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.sourceFont(QStringLiteral("b.ttf"))));
     MainWindow &window = f.open(f.source());
     QCOMPARE(window.systemFontFolder(), f.fonts());
-    QVERIFY(selectFile(f.ui().customListWidget, QStringLiteral("b.ttf")));
+    QVERIFY(selectFile(f.customListWidget(), QStringLiteral("b.ttf")));
 
     const TraceCapture log(TraceCapture::Log);
     window.installFont();
@@ -211,7 +211,7 @@ void TestInstallRemove::installIntoMissingFontFolder()
         QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("b.ttf")}));
         QCOMPARE(readFile(f.font(QStringLiteral("b.ttf"))),
                  readFile(f.sourceFont(QStringLiteral("b.ttf"))));
-        QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("b.ttf")}));
+        QCOMPARE(fileNamesOf(f.listWidget()), QStringList({QStringLiteral("b.ttf")}));
         QVERIFY(log.errors().isEmpty());
     } else {
         QCOMPARE(log.errors().size(), 1);
@@ -242,7 +242,7 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(names.at(2))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.sourceFont(names.at(row))));
     MainWindow &window = f.open(f.source());
-    FontListWidget *installed = f.ui().listWidget;
+    FontListWidget *installed = f.listWidget();
     QCOMPARE(fileNamesOf(installed), names);
     installed->setCurrentRow(row);
 
@@ -290,14 +290,14 @@ void TestInstallRemove::removeFailureKeepsItem()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(name)));
     MainWindow &window = f.open(f.source());
-    FontListWidget *installed = f.ui().listWidget;
+    FontListWidget *installed = f.listWidget();
     QVERIFY(selectFile(installed, name));
     // Another program removed the file after the list was filled.
     QVERIFY(QFile::remove(f.font(name)));
     const QList<QListWidgetItem *> itemsBefore = itemsOf(installed);
     QListWidgetItem *current = installed->currentItem();
     const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
-    const QStringList notInstalledBefore = fileNamesOf(f.ui().customListWidget);
+    const QStringList notInstalledBefore = fileNamesOf(f.customListWidget());
 
     const TraceCapture log(TraceCapture::Log);
     window.removeFont();
@@ -306,7 +306,7 @@ void TestInstallRemove::removeFailureKeepsItem()
     QCOMPARE(installed->currentItem(), current);
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
-    QCOMPARE(fileNamesOf(f.ui().customListWidget), notInstalledBefore);
+    QCOMPARE(fileNamesOf(f.customListWidget()), notInstalledBefore);
 
     QFile probe(f.font(name));
     QVERIFY(!probe.remove());
@@ -324,7 +324,7 @@ void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(QStringLiteral("b.ttf"))));
     MainWindow &window = f.open(f.source());
-    QVERIFY(selectFile(f.ui().listWidget, QStringLiteral("b.ttf")));
+    QVERIFY(selectFile(f.listWidget(), QStringLiteral("b.ttf")));
 
     // The system font folder moves after the list was filled: the item's own path decides.
     QTemporaryDir otherRoot;
@@ -339,7 +339,7 @@ void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
 
     QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
     QCOMPARE(entriesOf(otherFonts), QStringList({QStringLiteral("b.ttf")}));
-    QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
+    QCOMPARE(fileNamesOf(f.listWidget()), QStringList({QStringLiteral("a.ttf")}));
     const QStringList lines = log.logLines();
     QVERIFY(lines.contains(QStringLiteral("systemFontFolder,removeFont(): ") + otherFonts));
     QVERIFY(lines.contains(QStringLiteral("sourceFile,removeFont(): ") +
@@ -364,7 +364,7 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     InstallFixture f;
     QVERIFY(f.isValid());
     MainWindow &window = f.open(f.source());
-    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
+    FontListWidget *list = install ? f.customListWidget() : f.listWidget();
     QCOMPARE(list->count(), 1);
     const QString placeholderText = list->item(0)->text();
     list->setCurrentRow(0);
@@ -405,13 +405,13 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
     MainWindow &window = f.open(f.source());
-    f.ui().listWidget->setCurrentItem(nullptr);
-    f.ui().customListWidget->setCurrentItem(nullptr);
-    QVERIFY(!f.ui().listWidget->currentItem());
-    QVERIFY(!f.ui().customListWidget->currentItem());
+    f.listWidget()->setCurrentItem(nullptr);
+    f.customListWidget()->setCurrentItem(nullptr);
+    QVERIFY(!f.listWidget()->currentItem());
+    QVERIFY(!f.customListWidget()->currentItem());
     const QMap<QString, QByteArray> fontsBefore = snapshotOf(f.fonts());
     const QMap<QString, QByteArray> sourceBefore = snapshotOf(f.source());
-    const QList<QListWidgetItem *> installedBefore = itemsOf(f.ui().listWidget);
+    const QList<QListWidgetItem *> installedBefore = itemsOf(f.listWidget());
 
     const TraceCapture log(TraceCapture::Log);
     if (install)
@@ -422,7 +422,7 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     QCOMPARE(log.logLines(), QStringList({entryLine}));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
     QCOMPARE(snapshotOf(f.source()), sourceBefore);
-    QCOMPARE(itemsOf(f.ui().listWidget), installedBefore);
+    QCOMPARE(itemsOf(f.listWidget()), installedBefore);
     QVERIFY(!f.errorDialog()->isVisible());
 }
 

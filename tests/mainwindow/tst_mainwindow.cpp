@@ -4,12 +4,14 @@
 #include "images/imagedir.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/formchild.h"
 #include "tests/support/activewindow.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/imagecompare.h"
 #include "tests/support/testhome.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QFile>
@@ -134,15 +136,16 @@ void MainWindowTest::requestedSizeEndsWithinBounds()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), expected);
-    const Ui_MainWindow *ui = window.getUi();
-    const QRect contents = ui->widget->geometry();
-    const QRect sampleView = ui->textEdit->geometry();
+    QWidget *widget = formChild<QWidget>(&window, "widget");
+    SampleView *textEdit = formChild<SampleView>(&window, "textEdit");
+    const QRect contents = widget->geometry();
+    const QRect sampleView = textEdit->geometry();
 
     window.resize(requested);
     QCOMPARE(window.size(), expected);
     window.resize(QSize(1280, 1024));
-    QCOMPARE(ui->widget->geometry(), contents);
-    QCOMPARE(ui->textEdit->geometry(), sampleView);
+    QCOMPARE(widget->geometry(), contents);
+    QCOMPARE(textEdit->geometry(), sampleView);
 }
 
 void MainWindowTest::mnemonicMovesFocusToBuddy_data()
@@ -163,8 +166,9 @@ void MainWindowTest::mnemonicMovesFocusToBuddy()
 
     MainWindow window;
     QVERIFY(showActive(window));
-    window.getUi()->listWidget->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), window.getUi()->listWidget);
+    FontListWidget *listWidget = formChild<FontListWidget>(&window, "listWidget");
+    listWidget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), listWidget);
 
     QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
     QVERIFY(QApplication::focusWidget());
@@ -174,17 +178,17 @@ void MainWindowTest::mnemonicMovesFocusToBuddy()
 void MainWindowTest::focusChainFollowsTabOrder()
 {
     MainWindow window;
-    const Ui_MainWindow *ui = window.getUi();
+    FontListWidget *listWidget = formChild<FontListWidget>(&window, "listWidget");
 
     // The widgets that Tab can reach, in chain order, starting at the installed list.
     QStringList chain;
-    QWidget *widget = ui->listWidget;
+    QWidget *widget = listWidget;
     do {
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->window() == &window &&
             !widget->isHidden())
             chain << widget->objectName();
         widget = widget->nextInFocusChain();
-    } while (widget != ui->listWidget);
+    } while (widget != listWidget);
 
     const QStringList expected = {"listWidget",       "fontFolder", "fontFolderButton",
                                   "customListWidget", "sampleText", "textEdit"};
@@ -197,16 +201,16 @@ void MainWindowTest::tabPressesWalkTheFocusChain()
 {
     MainWindow window;
     QVERIFY(showActive(window));
-    const Ui_MainWindow *ui = window.getUi();
-    ui->listWidget->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), ui->listWidget);
+    FontListWidget *listWidget = formChild<FontListWidget>(&window, "listWidget");
+    listWidget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), listWidget);
 
-    QStringList visited = {ui->listWidget->objectName()};
+    QStringList visited = {listWidget->objectName()};
     for (int press = 0; press < 30; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
-        if (focus == ui->listWidget && visited.size() > 1)
+        if (focus == listWidget && visited.size() > 1)
             break;
         if (visited.last() != focus->objectName())
             visited << focus->objectName();
@@ -214,7 +218,7 @@ void MainWindowTest::tabPressesWalkTheFocusChain()
     const QStringList expected = {"listWidget",       "fontFolder", "fontFolderButton",
                                   "customListWidget", "sampleText", "textEdit"};
     QCOMPARE(visited, expected);
-    QCOMPARE(QApplication::focusWidget(), ui->listWidget);
+    QCOMPARE(QApplication::focusWidget(), listWidget);
 }
 
 void MainWindowTest::tabMovesBetweenItemsInsideList_data()
@@ -250,7 +254,7 @@ void MainWindowTest::tabMovesBetweenItemsInsideList()
 void MainWindowTest::folderButtonShowsWinFolderImage()
 {
     MainWindow window;
-    const QImage shown = imageOf(window.getUi()->fontFolderButton->icon());
+    const QImage shown = imageOf(formChild<QToolButton>(&window, "fontFolderButton")->icon());
     const QImage win = premultipliedOf(QImage(QStringLiteral(":/images/win/fileopen.png")));
     const QImage mac = premultipliedOf(QImage(QStringLiteral(":/images/mac/fileopen.png")));
     QVERIFY(!win.isNull());
@@ -389,15 +393,16 @@ void MainWindowTest::quitClosesWindowAndEndsEventLoop()
 
     MainWindow window;
     QVERIFY(showActive(window));
-    window.getUi()->sampleText->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), window.getUi()->sampleText);
+    QLineEdit *sampleText = formChild<QLineEdit>(&window, "sampleText");
+    sampleText->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), sampleText);
 
     bool closedByQuit = false;
     QTimer::singleShot(0, &window, [&window, &closedByQuit, byKey] {
         if (byKey)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
         else
-            window.getUi()->action_Quit->trigger();
+            formChild<QAction>(&window, "action_Quit")->trigger();
         closedByQuit = !window.isVisible();
         // Should Quit leave the window open, end the loop anyway, with a status that fails.
         if (!closedByQuit)

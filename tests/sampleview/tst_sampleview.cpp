@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtEndian>
@@ -117,8 +118,9 @@ private slots:
     void initTestCase();
     void chunkLayout_data();
     void chunkLayout();
-    void surrogatePairStaysWhole_data();
-    void surrogatePairStaysWhole();
+    void chunkBoundaryKeepsCharacterWhole_data();
+    void chunkBoundaryKeepsCharacterWhole();
+    void chunksEndOnCharacterBoundaries();
     void unusableFontReportsEveryChunk();
     void fontPathWithSemicolonDrawsThatFont();
     void fontPathOutsideAscii();
@@ -200,7 +202,7 @@ void TestSampleView::chunkLayout()
     QCOMPARE(errors.count(), 0);
 }
 
-void TestSampleView::surrogatePairStaysWhole_data()
+void TestSampleView::chunkBoundaryKeepsCharacterWhole_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("chunks");
@@ -222,14 +224,72 @@ void TestSampleView::surrogatePairStaysWhole_data()
         << QStringLiteral("0123456789abcdefghi") + face + QStringLiteral("z")
         << QStringList{QStringLiteral("0123456789"), QStringLiteral("abcdefghi") + face,
                        QStringLiteral("z")};
+    // A letter and its combining marks, a consonant and its vowel sign, stay on one line.
+    QTest::newRow("combining acute as the 11th unit")
+        << QStringLiteral("123456789e\u0301xyz")
+        << QStringList{QStringLiteral("123456789e\u0301"), QStringLiteral("xyz")};
+    QTest::newRow("two combining marks from the 11th unit")
+        << QStringLiteral("123456789a\u0308\u0301b")
+        << QStringList{QStringLiteral("123456789a\u0308\u0301"), QStringLiteral("b")};
+    QTest::newRow("Devanagari vowel sign as the 11th unit")
+        << QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0915\u0940\u0928")
+        << QStringList{
+               QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947 \u0928\u092E\u0915\u0940"),
+               QStringLiteral("\u0928")};
+    QTest::newRow("Thai tone mark and sara am from the 11th unit")
+        << QStringLiteral("123456789\u0E19\u0E49\u0E33\u0E43")
+        << QStringList{QStringLiteral("123456789\u0E19\u0E49\u0E33"), QStringLiteral("\u0E43")};
+    QTest::newRow("mark at the 10th unit, boundary after it")
+        << QStringLiteral("12345678e\u0301xyz")
+        << QStringList{QStringLiteral("12345678e\u0301"), QStringLiteral("xyz")};
+    QTest::newRow("carriage return and line feed across the boundary")
+        << QStringLiteral("123456789\r\nab")
+        << QStringList{QStringLiteral("123456789\r\n"), QStringLiteral("ab")};
 }
 
-void TestSampleView::surrogatePairStaysWhole()
+void TestSampleView::chunkBoundaryKeepsCharacterWhole()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, chunks);
 
     QCOMPARE(ChunkRenderer::chunksOf(text), chunks);
+}
+
+// Over generated texts of letters, marks, vowel signs and surrogate pairs: the chunks hold the
+// whole text in order, each ends on a character boundary, and each is as short as that allows
+// (ten units, or the end of the character that the tenth unit falls inside).
+void TestSampleView::chunksEndOnCharacterBoundaries()
+{
+    const QStringList pieces{
+        QStringLiteral("a"),      QStringLiteral("\u0301"), QStringLiteral("\u0915"),
+        QStringLiteral("\u093F"), QStringLiteral("\u094D"), QStringLiteral("\U0001F600"),
+        QStringLiteral(" "),      QStringLiteral("\u0E49"), QStringLiteral("\n")};
+    QRandomGenerator random(28);
+    for (int round = 0; round < 500; ++round) {
+        QString text;
+        const int length = 1 + random.bounded(40);
+        for (int i = 0; i < length; ++i)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        const QStringList chunks = ChunkRenderer::chunksOf(text);
+        QCOMPARE(chunks.join(QString()), text);
+        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (const QString &chunk : chunks) {
+            const qsizetype start = end;
+            end += chunk.size();
+            boundaries.setPosition(end);
+            QVERIFY2(boundaries.isAtBoundary(), qPrintable(text));
+            if (end == text.size())
+                break;
+            QVERIFY2(chunk.size() >= ChunkRenderer::chunkLength, qPrintable(text));
+            // No boundary between the tenth unit and the chunk's end.
+            for (qsizetype at = start + ChunkRenderer::chunkLength; at < end; ++at) {
+                boundaries.setPosition(at);
+                QVERIFY2(!boundaries.isAtBoundary(), qPrintable(text));
+            }
+        }
+        QCOMPARE(end, text.size());
+    }
 }
 
 // Every chunk fails on its own, paint after paint, and the mascot is drawn all the same.

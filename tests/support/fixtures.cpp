@@ -1,7 +1,6 @@
 #include "tests/support/fixtures.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 
 QStringList testFontFiles()
 {
@@ -19,18 +18,11 @@ QString missingFontFiles(const QStringList &paths)
         const QString package =
             folder == QLatin1String(QUIBRON_TEST_TRUETYPE_DIR) ? QStringLiteral("fonts-dejavu-core")
             : folder == QLatin1String(QUIBRON_TEST_TYPE1_DIR)  ? QStringLiteral("fonts-urw-base35")
+            : folder == QLatin1String(QUIBRON_TEST_NOTO_DIR)   ? QStringLiteral("fonts-noto-core")
                                                                : QStringLiteral("unknown");
         missing << QStringLiteral("%1 (Debian package %2)").arg(path, package);
     }
     return missing.isEmpty()
                ? QString()
                : QStringLiteral("Test font missing: ") + missing.join(QLatin1String(", "));
-}
-
-QString findTool(const QString &program, const QString &package, QString *error)
-{
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        *error = QStringLiteral("%1 is not installed (Debian package %2)").arg(program, package);
-    return path;
 }

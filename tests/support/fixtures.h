@@ -10,10 +10,6 @@ QStringList testFontFiles();
 // package that installs it, so that a machine without the fonts says what to install.
 QString missingFontFiles(const QStringList &paths = testFontFiles());
 
-// The full path of an outside program; empty when it is not installed, with *error naming the
-// program and the Debian package that brings it.
-QString findTool(const QString &program, const QString &package, QString *error);
-
 // Fails the test function, naming what to install, unless every one of the font files is there.
 #define QUIBRON_REQUIRE_FONT_FILES(...)                                                            \
     do {                                                                                           \

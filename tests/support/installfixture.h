@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "tests/support/environmentoverride.h"
+#include "tests/support/formchild.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -37,6 +39,12 @@ public:
     MainWindow &open(const QString &listedFolder);
     MainWindow &mainWindow() { return *window; }
     Ui_MainWindow &ui() { return *window->getUi(); }
+    // The window's two font lists, by the object names the form gives them.
+    FontListWidget *listWidget() { return formChild<FontListWidget>(window.get(), "listWidget"); }
+    FontListWidget *customListWidget()
+    {
+        return formChild<FontListWidget>(window.get(), "customListWidget");
+    }
 
     bool showAndActivate();
 

@@ -470,8 +470,8 @@ void TraceTest::perDayFilesRemain()
     QVERIFY(dir.isValid());
     Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
                 QStringLiteral("append"), QString());
-    state.writeLog(QStringLiteral("x: first"), QDate(2006, 5, 17));
-    state.writeLog(QStringLiteral("x: second"), QDate(2006, 5, 18));
+    state.writeTraceLog(QStringLiteral("x: first"), QDate(2006, 5, 17));
+    state.writeTraceLog(QStringLiteral("x: second"), QDate(2006, 5, 18));
 
     QCOMPARE(logLines(dir.filePath(QStringLiteral("trace20060517.log"))), QStringList{"x: first"});
     QCOMPARE(logLines(dir.filePath(QStringLiteral("trace20060518.log"))), QStringList{"x: second"});
@@ -485,7 +485,7 @@ void TraceTest::lineLayout()
                 QStringLiteral("normal"), QString());
 
     const QDateTime before = QDateTime::currentDateTime();
-    state.writeLog(QStringLiteral("selectedFont: arial.ttf"));
+    state.writeTraceLog(QStringLiteral("selectedFont: arial.ttf"));
     const QDateTime after = QDateTime::currentDateTime();
 
     const QString content = QString::fromUtf8(readFile(dir.filePath("trace.log")));
@@ -515,7 +515,7 @@ void TraceTest::linesAreAppended()
     for (const char *value : {"one", "two"}) {
         Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
                     QStringLiteral("normal"), QString());
-        state.writeLog(QStringLiteral("x: ") + QLatin1String(value));
+        state.writeTraceLog(QStringLiteral("x: ") + QLatin1String(value));
     }
     QCOMPARE(logLines(path), (QStringList{"earlier: run", "x: one", "x: two"}));
 }
@@ -526,7 +526,7 @@ void TraceTest::lineFeedsInTextKept()
     QVERIFY(dir.isValid());
     Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
                 QStringLiteral("normal"), QString());
-    state.writeLog(QStringLiteral("x: one\ntwo\r\nthree"));
+    state.writeTraceLog(QStringLiteral("x: one\ntwo\r\nthree"));
 
     const QByteArray content = readFile(dir.filePath(QStringLiteral("trace.log")));
     QVERIFY(stampPattern.match(QString::fromUtf8(content)).hasMatch());

@@ -1,8 +1,8 @@
-#include "tests/e2e/windowmanager.h"
+#include "testing/xdriver/windowmanager.h"
 
-#include "tests/e2e/viewerdriver.h"
-#include "tests/e2e/virtualdisplay.h"
-#include "tests/support/fixtures.h"
+#include "testing/xdriver/findtool.h"
+#include "testing/xdriver/viewerdriver.h"
+#include "testing/xdriver/virtualdisplay.h"
 
 WindowManager::WindowManager(const VirtualDisplay &display) : display(display) {}
 

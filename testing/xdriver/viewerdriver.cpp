@@ -1,6 +1,6 @@
-#include "tests/e2e/viewerdriver.h"
+#include "testing/xdriver/viewerdriver.h"
 
-#include "tests/support/fixtures.h"
+#include "testing/xdriver/findtool.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -132,6 +132,7 @@ QProcessEnvironment ViewerDriver::viewerEnvironment() const
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (windowsFontFolder)
         environment.insert(QStringLiteral("SystemRoot"), at(QStringLiteral("windows")));
+    environment.insert(extraVariables);
     // A sanitizer build runs the viewer under the same sanitizer settings as the tests.
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})

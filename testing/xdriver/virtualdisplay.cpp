@@ -1,6 +1,6 @@
-#include "tests/e2e/virtualdisplay.h"
+#include "testing/xdriver/virtualdisplay.h"
 
-#include "tests/support/fixtures.h"
+#include "testing/xdriver/findtool.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/e2e/virtualdisplay.h"
+#include "testing/xdriver/virtualdisplay.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,6 +45,11 @@ public:
     // Starts the viewer without SystemRoot from now on, as on a system without Windows: its
     // installed fonts are then those of the user's own font folder, which fontconfig reads too.
     void useUserFontFolder() { windowsFontFolder = false; }
+    // Starts the viewer with this variable in its environment from now on.
+    void setViewerVariable(const QString &name, const QString &value)
+    {
+        extraVariables.insert(name, value);
+    }
     // The folder of the installed fonts: inside the Windows folder that SystemRoot names, or the
     // user's own font folder.
     QString fontsFolder() const
@@ -128,4 +133,5 @@ private:
     QString mainWindowId;
     QString reason;
     bool windowsFontFolder = true;
+    QProcessEnvironment extraVariables;
 };
