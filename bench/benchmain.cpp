@@ -4,13 +4,19 @@
 #include "trace/trace.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,10 +67,73 @@ bool usePrivateHome(const QString &home)
     return true;
 }
 
+// The first line of a /proc file that begins with the key, after its colon; or the whole first
+// line where no key is given.
+std::string procLine(const char *path, const QByteArray &key = QByteArray())
+{
+    // A /proc file tells no size, so it is read to its end rather than up to a size.
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return "unknown";
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (key.isEmpty())
+            return line.trimmed().toStdString();
+        if (line.startsWith(key))
+            return line.mid(line.indexOf(':') + 1).trimmed().toStdString();
+    }
+    return "unknown";
+}
+
+std::string loadAverage()
+{
+    const QList<QByteArray> fields =
+        QByteArray::fromStdString(procLine("/proc/loadavg")).split(' ');
+    return fields.size() >= 3 ? (fields[0] + " " + fields[1] + " " + fields[2]).toStdString()
+                              : "unknown";
+}
+
+// What a table of docs/performance.md says about its run: when, which code, on what, how busy
+// the machine was (the load average over 1, 5 and 15 minutes), with which arguments and how long.
+void printRunHeading(std::ostream &out, const QDateTime &started, const std::string &loadBefore,
+                     qint64 milliseconds, const std::string &arguments)
+{
+    const QByteArray commit = qgetenv("QUIBRON_BENCH_COMMIT");
+    out << "Measured "
+        << started.toUTC().toString(QStringLiteral("yyyy-MM-dd, HH:mm")).toStdString()
+        << " UTC, commit " << (commit.isEmpty() ? "unknown" : commit.toStdString()) << "; "
+        << std::thread::hardware_concurrency() << " cores, "
+        << procLine("/proc/cpuinfo", "model name") << "; load average " << loadBefore
+        << " before the run and " << loadAverage() << " after it; arguments `" << arguments
+        << "`; the run took " << milliseconds / 60000 << " min " << milliseconds / 1000 % 60
+        << " s.\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer running;
+    running.start();
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const std::string loadBefore = loadAverage();
+    // --markdown prints the tables as docs/performance.md holds them; the other arguments are
+    // Google Benchmark's.
+    ResultsTable::Style style = ResultsTable::Style::Text;
+    std::vector<char *> arguments;
+    std::string argumentText;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--markdown") == 0) {
+            style = ResultsTable::Style::Markdown;
+            continue;
+        }
+        if (i > 0)
+            argumentText += (argumentText.empty() ? "" : " ") + std::string(argv[i]);
+        arguments.push_back(argv[i]);
+    }
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+
     const QTemporaryDir home;
     if (!home.isValid() || !usePrivateHome(home.path())) {
         std::cerr << "quibronbench: cannot make a private home folder\n";
@@ -91,9 +160,17 @@ int main(int argc, char **argv)
 
     ResultsTable table(std::cerr);
     benchmark::RunSpecifiedBenchmarks(&table);
-    table.print(std::cout);
+    if (style == ResultsTable::Style::Markdown)
+        printRunHeading(std::cout, started, loadBefore, running.elapsed(), argumentText);
+    table.print(std::cout, style);
 
     benchmark::Shutdown();
     GeneratedFontFolder::releaseShared();
-    return 0;
+    // A bound that the program's step beats is no bound: the run fails, naming it.
+    const std::vector<std::string> broken = table.boundsBroken();
+    for (const std::string &line : broken) {
+        std::cout << "\nBOUND BROKEN: " << line << '\n';
+        std::cerr << "BOUND BROKEN: " << line << '\n';
+    }
+    return broken.empty() ? 0 : 3;
 }

@@ -1,7 +1,5 @@
 #include "bench/benchmarks.h"
 
-#include "core/internal/freetypeface.h"
-#include "core/internal/freetypelibrary.h"
 #include "core/render/fontcopycache.h"
 
 #include <QCoreApplication>
@@ -194,16 +192,4 @@ bool processEventsUntil(const std::function<bool()> &done, int timeoutMs)
         QCoreApplication::processEvents();
     }
     return true;
-}
-
-int openFacesOnly(const GeneratedFontFolder &folder)
-{
-    int unreadable = 0;
-    const FreeTypeLibrary library;
-    for (const QByteArray &file : folder.files()) {
-        const FreeTypeFace face(library.get(), file.constData());
-        if (!face)
-            ++unreadable;
-    }
-    return unreadable;
 }

@@ -84,10 +84,6 @@ inline constexpr const char *bytesPerEntryCounter = "bytes_per_entry";
 
 double median(std::vector<double> values);
 
-// The least that listing these fonts can cost: one FreeType library, and every file opened for
-// its face record and released, with nothing else around it. Returns the files it could not open.
-int openFacesOnly(const GeneratedFontFolder &folder);
-
 // Runs the events and deferred deletions that are waiting, such as a view's delayed layout.
 void processPendingEvents();
 // Runs events until done() holds; false when it still did not after timeoutMs.

@@ -1,4 +1,5 @@
 #include "bench/benchmarks.h"
+#include "bench/facebound.h"
 #include "bench/sidebyside.h"
 #include "bench/xserverprobe.h"
 #include "core/render/chunkrenderer.h"
@@ -246,44 +247,51 @@ void startBesideBounds(benchmark::State &state, GeneratedFontFolder::Kind kind, 
     }
     bool failed = false;
     const std::optional<double> cold = fillFontCache(*x, folder.path(), &failed);
+    FaceBound bound(folder);
     std::vector<double> viewer;
     std::vector<double> bare;
     std::vector<double> floor;
     std::vector<double> textFloor;
-    SideBySide steps(
-        {{"quibron",
-          [&] {
-              const ViewerHome home(*x, folder.path(), pangram);
-              Launched launched;
-              const std::optional<double> seconds = startViewer(*x, home, launched);
-              failed = failed || !seconds;
-              viewer.push_back(seconds.value_or(0));
-          }},
-         {"bare",
-          [&] {
-              const auto start = std::chrono::steady_clock::now();
-              failed = openFacesOnly(folder) > 0 || failed;
-              bare.push_back(
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-          }},
-         {"floor",
-          [&] {
-              const ViewerHome home(*x, folder.path(), pangram);
-              Launched launched;
-              const std::optional<double> seconds = launched.start(
-                  *x, floorProgram, home.environment(), home.at("work"), [] { return true; });
-              failed = failed || !seconds;
-              floor.push_back(seconds.value_or(0));
-          }},
-         {"textfloor", [&] {
-              const ViewerHome home(*x, folder.path(), pangram);
-              Launched launched;
-              const std::optional<double> seconds =
-                  launched.start(*x, floorProgram, home.environment(), home.at("work"),
-                                 [] { return true; }, {QStringLiteral("--text")});
-              failed = failed || !seconds;
-              textFloor.push_back(seconds.value_or(0));
-          }}});
+    SideBySide steps({{"quibron",
+                       [&] {
+                           const ViewerHome home(*x, folder.path(), pangram);
+                           Launched launched;
+                           const std::optional<double> seconds = startViewer(*x, home, launched);
+                           failed = failed || !seconds;
+                           viewer.push_back(seconds.value_or(0));
+                       }},
+                      {"bare", nullptr,
+                       [&] {
+                           int unreadable = 0;
+                           const std::optional<FaceBound::Seconds> seconds = bound.run(&unreadable);
+                           failed = failed || !seconds || unreadable > 0;
+                           bare.push_back(seconds ? seconds->fastest() : 0);
+                           return bare.back();
+                       }},
+                      {"floor",
+                       [&] {
+                           const ViewerHome home(*x, folder.path(), pangram);
+                           Launched launched;
+                           const std::optional<double> seconds =
+                               launched.start(*x, floorProgram, home.environment(), home.at("work"),
+                                              [] { return true; });
+                           failed = failed || !seconds;
+                           floor.push_back(seconds.value_or(0));
+                       }},
+                      {"textfloor",
+                       [&] {
+                           const ViewerHome home(*x, folder.path(), pangram);
+                           Launched launched;
+                           const std::optional<double> seconds =
+                               launched.start(*x, floorProgram, home.environment(), home.at("work"),
+                                              [] { return true; }, {QStringLiteral("--text")});
+                           failed = failed || !seconds;
+                           textFloor.push_back(seconds.value_or(0));
+                       },
+                       nullptr,
+                       // Any Qt program's start with the fonts installed where fontconfig reads
+                       // them, which the viewer leaves out: no bound of the viewer's.
+                       true}});
     for (auto _ : state) {
         steps.runRound();
         // The launches' own times, not the round's: the viewer's home is made before it starts.

@@ -138,7 +138,7 @@ void paintBesideBounds(benchmark::State &state, PaintFont font, int length)
          }}};
     // Qt may not load every font file that GD and FreeType read; the other bounds stand anyway.
     if (qtText.isValid())
-        bounds.push_back({"qt", [&] { qtText.draw(textChunks); }});
+        bounds.push_back({"qt", [&] { qtText.draw(textChunks); }, nullptr, true});
     SideBySide steps(std::move(bounds));
     for (auto _ : state)
         state.SetIterationTime(steps.runRound());
@@ -237,9 +237,10 @@ void paintShaped(benchmark::State &state, ShapedScript script, int length)
     SideBySide steps(
         {{"paint", [&] { view.repaint(); }},
          {"gd", [&] { boundsFailed = !drawWithGdOnly(file, textChunks) || boundsFailed; }},
-         {"systemgd", [&] {
-              boundsFailed = !drawWithSystemGd(systemGd, fontPath, textChunks) || boundsFailed;
-          }}});
+         // The system's GD does not shape: a comparison, no bound of the shaping paint's.
+         {"systemgd",
+          [&] { boundsFailed = !drawWithSystemGd(systemGd, fontPath, textChunks) || boundsFailed; },
+          nullptr, true}});
     for (auto _ : state)
         state.SetIterationTime(steps.runRound());
     if (!view.paintedEvery(state.iterations()) || boundsFailed) {

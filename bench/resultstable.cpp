@@ -13,6 +13,10 @@ constexpr double trueTypeScanTarget = 1.05;
 constexpr double largeFontKeystrokeTarget = 1.2;
 constexpr double paintTarget = 1.05;
 constexpr double bytesPerEntryTarget = 1024;
+// A program step measured faster than its lower bound shows a bound that does more, or runs
+// slower, than the least way to do the same work; below this ratio the run fails. The margin
+// is the rounds' noise on a quiet machine.
+constexpr double lowestRatioToBound = 0.98;
 
 std::string format(const char *pattern, double value)
 {
@@ -67,7 +71,7 @@ std::string counterText(const std::string &name, double value)
 {
     if (name.size() > 2 && name.compare(name.size() - 2, 2, "_s") == 0)
         return timeText(value);
-    if (name.find("_per_") != std::string::npos)
+    if (name.find("_per_") != std::string::npos || name.find("_against_") != std::string::npos)
         return ratioText(value);
     return format("%.0f", value);
 }
@@ -158,22 +162,74 @@ int ResultsTable::repetitionsOf(const std::vector<std::string> &names) const
     return most;
 }
 
-void ResultsTable::print(std::ostream &out) const
+void ResultsTable::print(std::ostream &out, Style style) const
 {
-    printScan(out);
-    printPaint(out);
-    printStartup(out);
+    for (const Table &table : {scanTable(), paintTable(), shapedPaintTable(), startupTable(),
+                               residentTable(), keystrokeTable()})
+        table.print(out, style);
+    printTraceCost(out, style);
 }
 
-void ResultsTable::printScan(std::ostream &out) const
+void ResultsTable::Table::print(std::ostream &out, Style style) const
 {
-    char line[200];
-    out << "\nFolder scan: time per entry, medians over "
-        << repetitionsOf(namesOf(scanKinds, scanSizes, scanName)) << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-9s %7s %10s %13s %14s %11s %10s   %s\n", "folder",
-                  "entries", "fill", "fill+layout", "bare FreeType", "via stream", "(f+l)/bare",
-                  "target");
-    out << line;
+    const bool markdown = style == Style::Markdown;
+    out << '\n' << (markdown ? "**" + title + "**" : title) << '\n';
+    for (const std::string &note : notes)
+        out << note << (markdown ? "  \n" : "\n");
+    std::vector<size_t> widths(header.size());
+    for (size_t column = 0; column < header.size(); ++column) {
+        widths[column] = header[column].size();
+        for (const std::vector<std::string> &row : rows)
+            widths[column] = std::max(widths[column], row.at(column).size());
+    }
+    // The first column (a name) and the last (a verdict) are read from the left.
+    const auto line = [&](const std::vector<std::string> &cells) {
+        std::string text = markdown ? "|" : "";
+        for (size_t column = 0; column < cells.size(); ++column) {
+            const std::string &cell = cells[column];
+            const std::string pad(widths[column] - cell.size(), ' ');
+            const bool left = column == 0 || column + 1 == cells.size();
+            if (markdown)
+                text += ' ' + (left ? cell + pad : pad + cell) + " |";
+            else
+                text += (column ? "  " : "") + (left ? cell + pad : pad + cell);
+        }
+        while (!markdown && !text.empty() && text.back() == ' ')
+            text.pop_back();
+        out << text << '\n';
+    };
+    if (markdown)
+        out << '\n';
+    line(header);
+    if (markdown) {
+        std::string rule = "|";
+        for (size_t column = 0; column < header.size(); ++column) {
+            const bool left = column == 0 || column + 1 == header.size();
+            rule +=
+                (left ? " :" : " ") + std::string(widths[column] - 1, '-') + (left ? " |" : ": |");
+        }
+        out << rule << '\n';
+    }
+    for (const std::vector<std::string> &row : rows)
+        line(row);
+    if (markdown && !after.empty())
+        out << '\n';
+    for (const std::string &text : after)
+        out << text << (markdown ? "  \n" : "\n");
+}
+
+ResultsTable::Table ResultsTable::scanTable() const
+{
+    Table table;
+    table.title = "Folder scan: time per entry, medians over " +
+                  std::to_string(repetitionsOf(namesOf(scanKinds, scanSizes, scanName))) +
+                  " repetitions";
+    table.notes = {"bare FreeType: FreeType alone on the same files, the fastest in each round "
+                   "of three ways: mapped (FT_New_Face) and read (FT_Open_Face on blocks of "
+                   "positioned reads), each with the two names and FT_Done_Face, in a process of "
+                   "its own; via stream (the scan's own open and stream), in the bench's process"};
+    table.header = {"folder", "entries", "fill",       "fill+layout", "bare FreeType",
+                    "mapped", "read",    "via stream", "(f+l)/bare",  "target"};
     for (const GeneratedFontFolder::Kind kind : scanKinds) {
         for (const int entries : scanSizes) {
             if (!isScanned(kind, entries))
@@ -183,137 +239,141 @@ void ResultsTable::printScan(std::ostream &out) const
             const bool mixed = kind == GeneratedFontFolder::Kind::Mixed;
             const bool targeted = mixed ? entries == 10000 : entries >= 2000;
             const double target = mixed ? mixedScanTarget : trueTypeScanTarget;
-            std::snprintf(line, sizeof line, "%-9s %7d %10s %13s %14s %11s %10s   %s\n",
-                          GeneratedFontFolder::kindName(kind), entries,
-                          timeText(perEntry(medianCounter(name, "fillonly_s"), entries)).c_str(),
-                          timeText(perEntry(medianCounter(name, "fill_s"), entries)).c_str(),
-                          timeText(perEntry(medianCounter(name, "bare_s"), entries)).c_str(),
-                          timeText(perEntry(medianCounter(name, "stream_s"), entries)).c_str(),
-                          ratioText(fillRatio).c_str(),
-                          targeted ? verdict(fillRatio, target).c_str() : "");
-            out << line;
+            table.rows.push_back({GeneratedFontFolder::kindName(kind), std::to_string(entries),
+                                  timeText(perEntry(medianCounter(name, "fillonly_s"), entries)),
+                                  timeText(perEntry(medianCounter(name, "fill_s"), entries)),
+                                  timeText(perEntry(medianCounter(name, "bare_s"), entries)),
+                                  timeText(perEntry(medianCounter(name, "baremapped_s"), entries)),
+                                  timeText(perEntry(medianCounter(name, "bareread_s"), entries)),
+                                  timeText(perEntry(medianCounter(name, "stream_s"), entries)),
+                                  ratioText(fillRatio),
+                                  targeted ? verdict(fillRatio, target) : ""});
         }
     }
+    return table;
 }
 
-void ResultsTable::printPaint(std::ostream &out) const
+ResultsTable::Table ResultsTable::paintTable() const
 {
-    char line[240];
-    out << "\nSample paint: time per paint, medians over "
-        << repetitionsOf(namesOf(paintFonts, paintLengths, paintName)) << " repetitions\n"
-        << "GD+decode: GD's calls, PNG encoding and decoding; FreeType all/visible: every glyph, "
-           "or "
-           "those of the visible chunks; Qt: QPainter::drawText\n";
-    std::snprintf(line, sizeof line, "%-9s %5s %10s %10s %10s %10s %10s %7s %8s %8s   %s\n", "font",
-                  "chars", "paint", "GD+decode", "FT all", "FT visible", "Qt", "p/GD", "p/visib",
-                  "p/Qt", "target (p/GD)");
-    out << line;
+    Table table;
+    table.title = "Sample paint: time per paint, medians over " +
+                  std::to_string(repetitionsOf(namesOf(paintFonts, paintLengths, paintName))) +
+                  " repetitions";
+    table.notes = {"GD+decode: GD's calls, PNG encoding and decoding; FreeType all/visible: every "
+                   "glyph, or those of the visible chunks; Qt: QPainter::drawText"};
+    table.header = {"font", "chars", "paint",   "GD+decode", "FT all",       "FT visible",
+                    "Qt",   "p/GD",  "p/visib", "p/Qt",      "target (p/GD)"};
     for (const PaintFont font : paintFonts) {
         for (const int length : paintLengths) {
             const std::string name = paintName(font, length);
             const std::optional<double> gdRatio = medianCounter(name, "paint_per_gd");
-            std::snprintf(line, sizeof line, "%-9s %5d %10s %10s %10s %10s %10s %7s %8s %8s   %s\n",
-                          paintFontName(font), length,
-                          timeText(medianCounter(name, "paint_s")).c_str(),
-                          timeText(medianCounter(name, "gd_s")).c_str(),
-                          timeText(medianCounter(name, "freetype_s")).c_str(),
-                          timeText(medianCounter(name, "visible_s")).c_str(),
-                          timeText(medianCounter(name, "qt_s")).c_str(), ratioText(gdRatio).c_str(),
-                          ratioText(medianCounter(name, "paint_per_visible")).c_str(),
-                          ratioText(medianCounter(name, "paint_per_qt")).c_str(),
-                          verdict(gdRatio, paintTarget).c_str());
-            out << line;
+            table.rows.push_back(
+                {paintFontName(font), std::to_string(length),
+                 timeText(medianCounter(name, "paint_s")), timeText(medianCounter(name, "gd_s")),
+                 timeText(medianCounter(name, "freetype_s")),
+                 timeText(medianCounter(name, "visible_s")), timeText(medianCounter(name, "qt_s")),
+                 ratioText(gdRatio), ratioText(medianCounter(name, "paint_per_visible")),
+                 ratioText(medianCounter(name, "paint_against_qt")),
+                 verdict(gdRatio, paintTarget)});
         }
     }
-    out << "A paint before any font is chosen (background and mascot): "
-        << timeText(medianSeconds(paintWithoutFontName())) << '\n';
+    table.after = {"A paint before any font is chosen (background and mascot): " +
+                   timeText(medianSeconds(paintWithoutFontName()))};
+    return table;
+}
 
-    out << "\nSample paint in DejaVu Sans with the program's GD (shaping) beside the system's GD "
-           "(unshaped), medians over "
-        << repetitionsOf(namesOf(shapedScripts, shapedLengths, shapedPaintName))
-        << " repetitions\n";
-    std::snprintf(line, sizeof line, "%-7s %5s %10s %10s %12s %7s %10s   %s\n", "script", "chars",
-                  "paint", "GD+decode", "system GD+d", "p/GD", "GD/system", "target (p/GD)");
-    out << line;
+ResultsTable::Table ResultsTable::shapedPaintTable() const
+{
+    Table table;
+    table.title =
+        "Sample paint in DejaVu Sans with the program's GD (shaping) beside the system's "
+        "GD (unshaped), medians over " +
+        std::to_string(repetitionsOf(namesOf(shapedScripts, shapedLengths, shapedPaintName))) +
+        " repetitions";
+    table.notes = {"system GD+d: the system's unshaped GD doing GD+decode's part, a comparison"};
+    table.header = {"script",      "chars", "paint",     "GD+decode",
+                    "system GD+d", "p/GD",  "GD/system", "target (p/GD)"};
     for (const ShapedScript script : shapedScripts) {
         for (const int length : shapedLengths) {
             const std::string name = shapedPaintName(script, length);
             const std::optional<double> gdRatio = medianCounter(name, "paint_per_gd");
             const std::optional<double> gd = medianCounter(name, "gd_s");
             const std::optional<double> system = medianCounter(name, "systemgd_s");
-            std::snprintf(
-                line, sizeof line, "%-7s %5d %10s %10s %12s %7s %10s   %s\n",
-                shapedScriptName(script), length, timeText(medianCounter(name, "paint_s")).c_str(),
-                timeText(gd).c_str(), timeText(system).c_str(), ratioText(gdRatio).c_str(),
-                ratioText(quotient(gd, system)).c_str(), verdict(gdRatio, paintTarget).c_str());
-            out << line;
+            table.rows.push_back({shapedScriptName(script), std::to_string(length),
+                                  timeText(medianCounter(name, "paint_s")), timeText(gd),
+                                  timeText(system), ratioText(gdRatio),
+                                  ratioText(quotient(gd, system)), verdict(gdRatio, paintTarget)});
         }
     }
+    return table;
 }
 
-void ResultsTable::printStartup(std::ostream &out) const
+ResultsTable::Table ResultsTable::startupTable() const
 {
-    char line[240];
-    out << "\nStart-up under X: from the launch to the first painted sample, medians over "
-        << repetitionsOf(namesOf(scanKinds, startupSizes, startupNameOf)) << " repetitions\n"
-        << "floor: an empty Qt window; text floor: a Qt window with one line of text; bare: "
-           "FreeType alone on the same files\n";
-    std::snprintf(line, sizeof line, "%-9s %7s %10s %10s %10s %10s %8s %15s %11s\n", "folder",
-                  "entries", "quibron", "floor", "text floor", "bare", "q/bare", "(q-floor)/bare",
-                  "cold cache");
-    out << line;
+    Table table;
+    table.title = "Start-up under X: from the launch to the first painted sample, medians over " +
+                  std::to_string(repetitionsOf(namesOf(scanKinds, startupSizes, startupNameOf))) +
+                  " repetitions";
+    table.notes = {"floor: an empty Qt window; text floor: a Qt window with one line of text; "
+                   "bare: FreeType alone on the same files, as in the scan's table"};
+    table.header = {"folder", "entries", "quibron",        "floor",     "text floor",
+                    "bare",   "q/bare",  "(q-floor)/bare", "cold cache"};
     for (const int entries : startupSizes) {
         for (const GeneratedFontFolder::Kind kind : scanKinds) {
             const std::string name = startupName(kind, entries);
-            std::snprintf(line, sizeof line, "%-9s %7d %10s %10s %10s %10s %8s %15s %11s\n",
-                          GeneratedFontFolder::kindName(kind), entries,
-                          timeText(medianCounter(name, "quibron_s")).c_str(),
-                          timeText(medianCounter(name, "floor_s")).c_str(),
-                          timeText(medianCounter(name, "textfloor_s")).c_str(),
-                          timeText(medianCounter(name, "bare_s")).c_str(),
-                          ratioText(medianCounter(name, "quibron_per_bare")).c_str(),
-                          ratioText(medianCounter(name, "abovefloor_per_bare")).c_str(),
-                          timeText(medianCounter(name, "coldcache_s")).c_str());
-            out << line;
+            table.rows.push_back({GeneratedFontFolder::kindName(kind), std::to_string(entries),
+                                  timeText(medianCounter(name, "quibron_s")),
+                                  timeText(medianCounter(name, "floor_s")),
+                                  timeText(medianCounter(name, "textfloor_s")),
+                                  timeText(medianCounter(name, "bare_s")),
+                                  ratioText(medianCounter(name, "quibron_per_bare")),
+                                  ratioText(medianCounter(name, "abovefloor_per_bare")),
+                                  timeText(medianCounter(name, "coldcache_s"))});
         }
     }
-    out << "In this process, on the offscreen platform: main window with " << startupEntries
-        << " installed fonts until the first sample is painted: "
-        << timeText(medianSeconds(startupName())) << '\n';
+    table.after = {"In this process, on the offscreen platform: main window with " +
+                   std::to_string(startupEntries) +
+                   " installed fonts until the first sample is painted: " +
+                   timeText(medianSeconds(startupName()))};
+    return table;
+}
 
-    out << "\nResident memory per installed TrueType entry beyond one, at the first painted "
-           "sample, medians\n"
-        << "viewer: fonts in $XDG_DATA_HOME/fonts; Windows folder: the same fonts under "
-           "SystemRoot, unseen by fontconfig;\ntext floor: a Qt window with one line of text and "
-           "the fonts in $XDG_DATA_HOME/fonts\n";
-    std::snprintf(line, sizeof line, "%7s %15s %15s %15s   %s\n", "entries", "viewer",
-                  "Windows folder", "text floor", "target (viewer)");
-    out << line;
+ResultsTable::Table ResultsTable::residentTable() const
+{
+    Table table;
+    table.title = "Resident memory per installed TrueType entry beyond one, at the first painted "
+                  "sample, medians";
+    table.notes = {"viewer: fonts in $XDG_DATA_HOME/fonts; Windows folder: the same fonts under "
+                   "SystemRoot, unseen by fontconfig;",
+                   "text floor: a Qt window with one line of text and the fonts in "
+                   "$XDG_DATA_HOME/fonts"};
+    table.header = {"entries", "viewer", "Windows folder", "text floor", "target (viewer)"};
+    const auto bytesText = [](std::optional<double> bytes) {
+        return bytes ? format("%.0f bytes", *bytes) : "-";
+    };
     for (const int entries : residentSizes) {
         const std::string name = residentName(entries);
         const std::optional<double> bytes = medianCounter(name, bytesPerEntryCounter);
-        const std::optional<double> windows = medianCounter(name, "windowsfolder_bytes_per_entry");
-        const std::optional<double> floor = medianCounter(name, "textfloor_bytes_per_entry");
-        std::snprintf(line, sizeof line, "%7d %15s %15s %15s   %s\n", entries,
-                      bytes ? format("%.0f bytes", *bytes).c_str() : "-",
-                      windows ? format("%.0f bytes", *windows).c_str() : "-",
-                      floor ? format("%.0f bytes", *floor).c_str() : "-",
-                      verdict(bytes, bytesPerEntryTarget, "%.0f").c_str());
-        out << line;
+        table.rows.push_back({std::to_string(entries), bytesText(bytes),
+                              bytesText(medianCounter(name, "windowsfolder_bytes_per_entry")),
+                              bytesText(medianCounter(name, "textfloor_bytes_per_entry")),
+                              verdict(bytes, bytesPerEntryTarget, "%.0f")});
     }
-    const std::optional<double> heap = medianCounter(memoryName(), bytesPerEntryCounter);
-    std::snprintf(line, sizeof line,
-                  "Heap held by a refilled list, %5d entries beyond none: %10s\n", memoryEntries,
-                  heap ? format("%.0f bytes", *heap).c_str() : "-");
-    out << line;
+    table.after = {
+        "Heap held by a refilled list, " + std::to_string(memoryEntries) +
+        " entries beyond none: " + bytesText(medianCounter(memoryName(), bytesPerEntryCounter))};
+    return table;
+}
 
-    out << "\nKeystroke in the sample text under X, to the repainted sample on the screen; "
-           "medians over "
-        << repetitionsOf(namesOf(paintFonts, keystrokeLengths, keystrokeName))
-        << " repetitions of the mean over the keys\n";
-    std::snprintf(line, sizeof line, "%-9s %6s %11s %13s %13s   %s\n", "font", "chars", "latency",
-                  "extra paints", "/truetype", "target (/truetype)");
-    out << line;
+ResultsTable::Table ResultsTable::keystrokeTable() const
+{
+    Table table;
+    table.title =
+        "Keystroke in the sample text under X, to the repainted sample on the screen; "
+        "medians over " +
+        std::to_string(repetitionsOf(namesOf(paintFonts, keystrokeLengths, keystrokeName))) +
+        " repetitions of the mean over the keys";
+    table.header = {"font", "chars", "latency", "extra paints", "/truetype", "target (/truetype)"};
     for (const PaintFont font : paintFonts) {
         for (const int length : keystrokeLengths) {
             const std::string name = keystrokeName(font, length);
@@ -323,16 +383,18 @@ void ResultsTable::printStartup(std::ostream &out) const
                 medianSeconds(keystrokeName(PaintFont::TrueType, length));
             const std::optional<double> ratio = quotient(latency, dejaVu);
             const bool large = font == PaintFont::LargeCjk || font == PaintFont::Padded;
-            std::snprintf(line, sizeof line, "%-9s %6d %11s %13s %13s   %s\n", paintFontName(font),
-                          length, timeText(latency).c_str(),
-                          extra ? format("%.0f", *extra).c_str() : "-", ratioText(ratio).c_str(),
-                          large && length == keystrokeLengths[0]
-                              ? verdict(ratio, largeFontKeystrokeTarget).c_str()
-                              : "");
-            out << line;
+            table.rows.push_back({paintFontName(font), std::to_string(length), timeText(latency),
+                                  extra ? format("%.0f", *extra) : "-", ratioText(ratio),
+                                  large && length == keystrokeLengths[0]
+                                      ? verdict(ratio, largeFontKeystrokeTarget)
+                                      : ""});
         }
     }
+    return table;
+}
 
+void ResultsTable::printTraceCost(std::ostream &out, Style style) const
+{
     const std::string traceName = traceFilterName();
     const std::optional<double> filtered = medianCounter(traceName, "filterlog_s");
     const std::optional<double> normal = medianCounter(traceName, "normal_s");
@@ -340,5 +402,28 @@ void ResultsTable::printStartup(std::ostream &out) const
         << timeText(filtered ? std::optional<double>(*filtered / 3000) : std::nullopt)
         << " per trace line of a fill, against "
         << timeText(normal ? std::optional<double>(*normal / 3000) : std::nullopt)
-        << " in the normal status\n";
+        << " in the normal status" << (style == Style::Markdown ? "  \n" : "\n");
+}
+
+std::vector<std::string> ResultsTable::boundsBroken() const
+{
+    std::vector<std::string> broken;
+    for (const auto &[name, entry] : figures) {
+        if (!entry.error.empty())
+            continue;
+        for (const auto &[counter, values] : entry.counters) {
+            // SideBySide names each ratio "<program's step>_per_<bound>".
+            const size_t per = counter.find("_per_");
+            if (per == std::string::npos || values.empty())
+                continue;
+            const double ratio = median(values);
+            if (ratio < lowestRatioToBound)
+                broken.push_back(name + ": " + counter.substr(0, per) + " / " +
+                                 counter.substr(per + 5) + " = " + format("%.2f", ratio) +
+                                 ", under " + format("%.2f", lowestRatioToBound) +
+                                 ": the bound \"" + counter.substr(per + 5) +
+                                 "\" took longer than the work it bounds");
+        }
+    }
+    return broken;
 }

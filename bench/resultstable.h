@@ -19,7 +19,17 @@ public:
     bool ReportContext(const Context &context) override;
     void ReportRuns(const std::vector<Run> &runs) override;
 
-    void print(std::ostream &out) const;
+    enum class Style
+    {
+        // Columns padded with spaces, for a terminal.
+        Text,
+        // Markdown tables, for docs/performance.md.
+        Markdown
+    };
+    void print(std::ostream &out, Style style = Style::Text) const;
+    // Every ratio of a program step to one of its lower bounds below 0.98, each named: empty
+    // when every bound held.
+    std::vector<std::string> boundsBroken() const;
 
 private:
     struct Figures
@@ -34,9 +44,24 @@ private:
     int repetitionsOf(const std::string &name) const;
     // The most repetitions that any of the benchmarks had.
     int repetitionsOf(const std::vector<std::string> &names) const;
-    void printScan(std::ostream &out) const;
-    void printPaint(std::ostream &out) const;
-    void printStartup(std::ostream &out) const;
+    // A table of figures: its title and notes, a header and rows of cells, and lines after it.
+    struct Table
+    {
+        std::string title;
+        std::vector<std::string> notes;
+        std::vector<std::string> header;
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::string> after;
+
+        void print(std::ostream &out, Style style) const;
+    };
+    Table scanTable() const;
+    Table paintTable() const;
+    Table shapedPaintTable() const;
+    Table startupTable() const;
+    Table residentTable() const;
+    Table keystrokeTable() const;
+    void printTraceCost(std::ostream &out, Style style) const;
 
     std::ostream &progress;
     std::map<std::string, Figures> figures;

@@ -1,14 +1,8 @@
 #include "bench/benchmarks.h"
+#include "bench/facebound.h"
 #include "bench/paintcounter.h"
 #include "bench/sidebyside.h"
-#include "core/files/regularfile.h"
-#include "core/fonts/fontfilelimits.h"
-#include "core/internal/freetypeface.h"
-#include "core/internal/freetypelibrary.h"
-#include "core/internal/freetypestream.h"
 #include "fontlist/fontlistwidget.h"
-
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -17,29 +11,10 @@
 
 namespace {
 
-// FreeType alone as the fill reads: one checked open of each file and FreeType reading it
-// through a stream of positioned reads (into one block memory for all the files, as the scan's),
-// never a mapping (a file cut short underneath a mapping ends the process with SIGBUS). Beside
-// openFacesOnly, it shows what reading costs over mapping.
-int openFacesThroughStreams(const GeneratedFontFolder &folder)
-{
-    int unreadable = 0;
-    const FreeTypeLibrary library;
-    QByteArray blocks;
-    for (const QByteArray &file : folder.files()) {
-        RegularFile input(QFile::decodeName(file), RegularFile::Mode::Read);
-        FreeTypeStream stream(input, FontFileLimits::maxFaceRead, &blocks);
-        const FreeTypeFace face(library.get(), stream.openArgs());
-        if (!input || !face)
-            ++unreadable;
-    }
-    return unreadable;
-}
-
 // What the user waits for when a folder is chosen: FontListWidget::fill on a shown list, as when
 // the user picks a folder, and then the layout and the paint of the list that the fill leaves to
 // the event loop, up to the end of the list's next paint. Beside it, in the same rounds, FreeType
-// alone on the same files, by path and through streams. The fill's own part of the step is kept as
+// alone on the same files (FaceBound), the bound. The fill's own part of the step is kept as
 // well, so that the layout's share can be told apart.
 void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind, int entries)
 {
@@ -56,10 +31,15 @@ void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind,
     list.fill(GeneratedFontFolder::shared(GeneratedFontFolder::Kind::TrueTypeOnly, entries).path());
     processPendingEvents();
     const PaintCounter paints(list.viewport());
+    FaceBound bound(folder);
 
     int unreadable = 0;
     bool paintedEveryRound = true;
     std::vector<double> fillSeconds;
+    bool boundFailed = false;
+    std::vector<double> mapped;
+    std::vector<double> read;
+    std::vector<double> stream;
     SideBySide steps({{"fill",
                        [&] {
                            const int paintsBefore = paints.count();
@@ -72,11 +52,21 @@ void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind,
                                processEventsUntil([&] { return paints.count() > paintsBefore; }) &&
                                paintedEveryRound;
                        }},
-                      {"bare", [&] { unreadable += openFacesOnly(folder); }},
-                      {"stream", [&] { unreadable += openFacesThroughStreams(folder); }}});
+                      {"bare", nullptr, [&] {
+                           const std::optional<FaceBound::Seconds> seconds = bound.run(&unreadable);
+                           boundFailed = boundFailed || !seconds;
+                           mapped.push_back(seconds ? seconds->mapped : 0);
+                           read.push_back(seconds ? seconds->read : 0);
+                           stream.push_back(seconds ? seconds->stream : 0);
+                           return seconds ? seconds->fastest() : 0;
+                       }}});
     for (auto _ : state) {
         state.SetIterationTime(steps.runRound());
         processPendingEvents();
+    }
+    if (boundFailed || !bound.isValid()) {
+        state.SkipWithError(bound.errorString().toUtf8().constData());
+        return;
     }
     if (list.count() != entries || unreadable > 0) {
         state.SkipWithError("the list does not hold one readable font per file");
@@ -88,6 +78,9 @@ void fillBesideFreeType(benchmark::State &state, GeneratedFontFolder::Kind kind,
     }
     steps.report(state);
     state.counters["fillonly_s"] = median(fillSeconds);
+    state.counters["baremapped_s"] = median(mapped);
+    state.counters["bareread_s"] = median(read);
+    state.counters["stream_s"] = median(stream);
 }
 
 } // namespace

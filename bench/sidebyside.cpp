@@ -21,6 +21,10 @@ double SideBySide::runRound()
     const size_t n = steps.size();
     for (size_t k = 0; k < n; ++k) {
         const size_t step = (firstStep + rounds + k) % n;
+        if (steps[step].timed) {
+            seconds[step].push_back(steps[step].timed());
+            continue;
+        }
         const auto start = std::chrono::steady_clock::now();
         steps[step].run();
         const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
@@ -40,6 +44,7 @@ void SideBySide::report(benchmark::State &state) const
         std::vector<double> ratios;
         for (size_t round = 0; round < rounds; ++round)
             ratios.push_back(seconds[0][round] / seconds[bound][round]);
-        state.counters[steps[0].name + "_per_" + steps[bound].name] = median(ratios);
+        state.counters[steps[0].name + (steps[bound].comparison ? "_against_" : "_per_") +
+                       steps[bound].name] = median(ratios);
     }
 }

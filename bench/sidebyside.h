@@ -16,6 +16,12 @@ public:
     {
         std::string name;
         std::function<void()> run;
+        // Where set, the step is timed by what runs it (a process of its own, say) and returns
+        // its seconds; run is not called.
+        std::function<double()> timed = nullptr;
+        // A step set beside the program's for comparison (what another program does), not as
+        // one of its lower bounds.
+        bool comparison = false;
     };
 
     // The first step is the program's; the others are its lower bounds.
@@ -25,7 +31,8 @@ public:
     double runRound();
 
     // Sets the counters "<step>_s", each step's median seconds, and "<program>_per_<bound>", the
-    // median of the rounds' ratios of the program's step to each bound.
+    // median of the rounds' ratios of the program's step to each bound ("_against_" for a
+    // comparison).
     void report(benchmark::State &state) const;
 
 private:

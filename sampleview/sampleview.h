@@ -28,10 +28,16 @@ signals:
     void newFailure(const QString &message);
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void repaintIfChanged();
+    void updateFrame();
     void renderText();
     void renderChunk(ChunkRenderer &renderer, const QString &chunk, int y);
     void report(const QString &message);
@@ -41,4 +47,11 @@ private:
     // The failures reported for this font and the text they were reported for.
     QStringList reported;
     QString reportedText;
+    // QTextEdit's text control, whose own repaints (cursor, selection, every edit) are left out;
+    // null where this Qt has none.
+    QObject *textControl = nullptr;
+    // What the last paint drew, and whether a look at what changed since is due.
+    QString paintedFontPath;
+    QString paintedText;
+    bool changeCheckDue = false;
 };

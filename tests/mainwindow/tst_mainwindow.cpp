@@ -427,6 +427,12 @@ void MainWindowTest::screenReaderNamesAndDescriptions_data()
         << QStringLiteral("fontFolderButton") << QStringLiteral("Choose folder")
         << QStringLiteral("Chooses the folder of the not-installed fonts")
         << int(QAccessible::Button);
+    // The label names the folder's line edit too, as its buddy.
+    QTest::newRow("folder line edit")
+        << QStringLiteral("fontFolder") << QStringLiteral("Folder of the not installed fonts")
+        << QStringLiteral("The folder whose fonts the upper list shows; the folder button "
+                          "chooses another")
+        << int(QAccessible::EditableText);
     QTest::newRow("upper list")
         << QStringLiteral("customListWidget") << QStringLiteral("Not installed fonts")
         << QStringLiteral("The fonts of the chosen folder; the context menu installs the current "

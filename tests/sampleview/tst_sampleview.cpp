@@ -1,4 +1,5 @@
 #include "sampleview/sampleview.h"
+#include "tests/support/activewindow.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/imagecompare.h"
 #include "tests/support/shownsampleview.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtEndian>
 #include <QtTest>
@@ -138,6 +141,8 @@ private slots:
     void fontFileThatCannotBeDrawn_data();
     void fontFileThatCannotBeDrawn();
     void cannotOpenIsGdsOwnText();
+    void onlyWhatChangesThePictureRepaints_data();
+    void onlyWhatChangesThePictureRepaints();
 };
 
 void TestSampleView::initTestCase()
@@ -717,6 +722,99 @@ void TestSampleView::cannotOpenIsGdsOwnText()
     gdFontCacheShutdown();
     QVERIFY(message);
     QCOMPARE(QByteArray(message), QByteArray(ChunkRenderer::gdCannotOpenFont));
+}
+
+void TestSampleView::onlyWhatChangesThePictureRepaints_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("paints");
+
+    // The picture depends on the font, the text, the size and the exposure alone.
+    QTest::newRow("focus into the view") << QStringLiteral("focus in") << 0;
+    QTest::newRow("focus out of the view") << QStringLiteral("focus out") << 0;
+    QTest::newRow("window deactivated and activated again") << QStringLiteral("activation") << 0;
+    QTest::newRow("the same font and text given again") << QStringLiteral("same again") << 0;
+    QTest::newRow("text selected") << QStringLiteral("select all") << 0;
+    // Each of these is drawn once, not once for every step the change takes.
+    QTest::newRow("another text") << QStringLiteral("text") << 1;
+    QTest::newRow("another font, the same text") << QStringLiteral("font") << 1;
+    QTest::newRow("another font and text, cleared first") << QStringLiteral("both") << 1;
+    QTest::newRow("resized") << QStringLiteral("resize") << 1;
+    QTest::newRow("hidden and shown again") << QStringLiteral("show") << 1;
+}
+
+// A paint that would draw the same picture again does not happen: focus and activation change
+// nothing the view shows, while its frame around it may still show the focus.
+void TestSampleView::onlyWhatChangesThePictureRepaints()
+{
+    QFETCH(QString, what);
+    QFETCH(int, paints);
+
+    const QString text = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWXYZ");
+    QWidget window;
+    // Desktop themes colour an inactive window's selection otherwise, which makes Qt repaint
+    // every widget on activation.
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::darkGray);
+    palette.setColor(QPalette::Inactive, QPalette::Base,
+                     palette.color(QPalette::Active, QPalette::Base));
+    window.setPalette(palette);
+    auto *layout = new QVBoxLayout(&window);
+    auto *line = new QLineEdit(&window);
+    auto *view = new SampleView(&window);
+    view->setReadOnly(true);
+    layout->addWidget(line);
+    layout->addWidget(view);
+    window.resize(600, 500);
+    view->setFontPath(ttfFont);
+    view->setPlainText(text);
+    QVERIFY(showActive(window));
+    QWidget other;
+    other.resize(100, 100);
+    if (what == QLatin1String("focus out"))
+        view->setFocus(Qt::TabFocusReason);
+    else
+        line->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    const QString drawn = QStringLiteral("font data: ");
+
+    const TraceCapture fontData(drawn);
+    if (what == QLatin1String("focus in")) {
+        view->setFocus(Qt::TabFocusReason);
+    } else if (what == QLatin1String("focus out")) {
+        line->setFocus(Qt::TabFocusReason);
+    } else if (what == QLatin1String("activation")) {
+        QVERIFY(showActive(other));
+        QVERIFY(showActive(window));
+    } else if (what == QLatin1String("same again")) {
+        view->clear();
+        view->setFontPath(ttfFont);
+        view->setPlainText(text);
+    } else if (what == QLatin1String("select all")) {
+        view->selectAll();
+    } else if (what == QLatin1String("text")) {
+        view->setPlainText(text.left(22));
+    } else if (what == QLatin1String("font")) {
+        view->clear();
+        view->setFontPath(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD));
+        view->setPlainText(text);
+    } else if (what == QLatin1String("both")) {
+        view->clear();
+        view->setFontPath(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD));
+        view->setPlainText(text.left(21));
+    } else if (what == QLatin1String("resize")) {
+        window.resize(640, 520);
+    } else {
+        window.hide();
+        QVERIFY(showActive(window));
+    }
+    QTest::qWait(100);
+    const QStringList lines = fontData.lines();
+    const QString font = what == QLatin1String("font") || what == QLatin1String("both")
+                             ? QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD)
+                             : ttfFont;
+    QCOMPARE(lines, QStringList(paints * 3, drawn + font));
+    QCOMPARE(view->hasFocus(), what == QLatin1String("focus in"));
 }
 
 QUIBRON_TEST_MAIN(TestSampleView)

@@ -1,9 +1,13 @@
 #include "tests/support/testhome.h"
 
+#include <QByteArrayList>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstdio>
+#include <vector>
 
 bool runsInTestHome()
 {
@@ -21,4 +25,39 @@ bool runsInTestHome()
         return false;
     }
     return true;
+}
+
+int runTests(QObject *testObject, int argc, char *argv[])
+{
+    // A run that chooses its own output is left as it is: the skips are read from a second
+    // copy of the plain text output, which QtTest writes beside its usual one.
+    bool ownOutput = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        ownOutput = ownOutput || argument == "-o" || argument == "-txt" || argument == "-xml" ||
+                    argument == "-lightxml" || argument == "-junitxml" || argument == "-tap" ||
+                    argument == "-teamcity" || argument == "-csv";
+    }
+    QTemporaryFile log(QDir::tempPath() + QStringLiteral("/testlog-XXXXXX.txt"));
+    if (ownOutput || !log.open())
+        return QTest::qExec(testObject, argc, argv);
+    log.close();
+
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    arguments << "-o"
+              << "-,txt"
+              << "-o" << QFile::encodeName(log.fileName()) + ",txt";
+    std::vector<char *> pointers;
+    for (QByteArray &argument : arguments)
+        pointers.push_back(argument.data());
+    const int result = QTest::qExec(testObject, int(pointers.size()), pointers.data());
+    if (result != 0 || !log.open())
+        return result;
+    while (!log.atEnd()) {
+        if (log.readLine().startsWith("SKIP   :"))
+            return QUIBRON_TEST_SKIP_CODE;
+    }
+    return 0;
 }

@@ -14,6 +14,11 @@
 // write the settings store and install fonts, and must never do it in a real home.
 bool runsInTestHome();
 
+// QTest::qExec, and then, when every case that ran passed but one or more skipped, the exit code
+// QUIBRON_TEST_SKIP_CODE that CTest takes for a skipped test (SKIP_RETURN_CODE in
+// tests/CMakeLists.txt). QtTest itself returns 0 for a skip, so that CTest would count it passed.
+int runTests(QObject *testObject, int argc, char *argv[]);
+
 // The test programs' main functions: QTEST_MAIN and QTEST_GUILESS_MAIN, with the home checked
 // before the application (and with it anything that reads or writes settings) is built.
 #define QUIBRON_TEST_MAIN_WITH(ApplicationClass, TestObject)                                       \
@@ -25,7 +30,7 @@ bool runsInTestHome();
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return runTests(&tc, argc, argv);                                                          \
     }
 
 #define QUIBRON_TEST_MAIN(TestObject) QUIBRON_TEST_MAIN_WITH(QApplication, TestObject)
