@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 bool FontFileLimits::isType1(const QByteArray &firstBytes)
@@ -96,13 +97,14 @@ qint64 FontFileLimits::faceTableBytes(RegularFile &file, const QByteArray &first
         qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(offsetTable.constData()) + 4);
     const QByteArray records = bytesAt(file, firstBytes, directory + 12, qint64(tables) * 16);
     qint64 total = 0;
+    // Compared in place: the scan looks at every file's directory, and a copy of each tag for
+    // each comparison cost more than the rest of the check.
     for (qsizetype at = 0; at + 16 <= records.size(); at += 16) {
-        const QByteArray tag = records.mid(at, 4);
+        const char *record = records.constData() + at;
         if (std::none_of(std::begin(counted), std::end(counted),
-                         [&tag](const char *name) { return tag == QByteArray(name, 4); }))
+                         [record](const char *name) { return std::memcmp(record, name, 4) == 0; }))
             continue;
-        total +=
-            qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(records.constData()) + at + 12);
+        total += qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(record) + 12);
     }
     return total;
 }
