@@ -128,6 +128,11 @@ void MainWindow::showAlphabet(int /*currentRow*/)
 
 void MainWindow::showFontOf(FontListWidget *list)
 {
+    showFontWithText(list, ui->sampleText->text());
+}
+
+void MainWindow::showFontWithText(FontListWidget *list, const QString &sampleText)
+{
     trace(QStringLiteral("|"), "showAlphabet", QStringLiteral("N"));
 
     QString path;
@@ -150,15 +155,14 @@ void MainWindow::showFontOf(FontListWidget *list)
     if (path.isEmpty())
         return;
     ui->textEdit->setFontPath(path);
-    const QString text = ui->sampleText->text();
-    ui->textEdit->setPlainText(text.isEmpty() ? defaultSampleText : text);
+    ui->textEdit->setPlainText(sampleText.isEmpty() ? defaultSampleText : sampleText);
 }
 
-void MainWindow::showSampleText(const QString & /*sampleText*/)
+void MainWindow::showSampleText(const QString &sampleText)
 {
     // Typing redraws the font in view, from whichever list it was picked in.
     if (FontListWidget *list = keeper->listInView()) {
-        showFontOf(list);
+        showFontWithText(list, sampleText);
         return;
     }
     // Nothing is shown: the installed list's first font is, highlighted.
@@ -167,7 +171,7 @@ void MainWindow::showSampleText(const QString & /*sampleText*/)
     if (ui->listWidget->currentRow() != 0)
         ui->listWidget->setCurrentRow(0);
     ui->listWidget->currentItem()->setSelected(true);
-    showAlphabet(0);
+    showFontWithText(keeper->listToShow(), sampleText);
 }
 
 void MainWindow::openFontFolder()

@@ -53,6 +53,8 @@ private:
     // (an empty path) leaves the view empty, in the font it had, and no item at all leaves it
     // without a font.
     void showFontOf(FontListWidget *list);
+    // The same with a sample text already at hand, as the line edit hands it on when it changes.
+    void showFontWithText(FontListWidget *list, const QString &sampleText);
 
     QString defaultSampleText;
     ErrorQueue *errors = nullptr;
