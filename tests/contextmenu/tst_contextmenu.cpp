@@ -236,14 +236,22 @@ void TestContextMenu::contextMenuEntryFollowsFocus()
 void TestContextMenu::contextMenuEntryRunsItsSlot_data()
 {
     QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>("entry");
+    // The font folder's files afterwards, and the installed list's.
+    QTest::addColumn<QStringList>("installedAfter");
 
-    QTest::newRow("Remove on an installed font") << false;
-    QTest::newRow("Install on a not-installed font") << true;
+    QTest::newRow("Remove on an installed font")
+        << false << QStringLiteral("Remove") << QStringList({QStringLiteral("a.ttf")});
+    QTest::newRow("Install on a not-installed font")
+        << true << QStringLiteral("Install")
+        << QStringList({QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")});
 }
 
 void TestContextMenu::contextMenuEntryRunsItsSlot()
 {
     QFETCH(bool, install);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, installedAfter);
 
     InstallFixture f;
     QVERIFY(showTwoFontsInEachList(f));
@@ -259,24 +267,15 @@ void TestContextMenu::contextMenuEntryRunsItsSlot()
     QVERIFY(list->hasFocus());
     QCOMPARE(list->currentRow(), 1);
 
-    const MenuVisit visit = runContextMenu(
-        list->viewport(), pos, install ? QStringLiteral("Install") : QStringLiteral("Remove"));
+    const MenuVisit visit = runContextMenu(list->viewport(), pos, entry);
 
     QVERIFY(visit.shown);
     QVERIFY(menuAndActionsGone(visit));
-    if (install) {
-        QCOMPARE(entriesOf(f.fonts()),
-                 QStringList(
-                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
+    QCOMPARE(entriesOf(f.fonts()), installedAfter);
+    if (install)
         QCOMPARE(readFile(f.font(QStringLiteral("d.pfb"))),
                  readFile(f.sourceFont(QStringLiteral("d.pfb"))));
-        QCOMPARE(fileNamesOf(f.listWidget()),
-                 QStringList(
-                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
-    } else {
-        QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
-        QCOMPARE(fileNamesOf(f.listWidget()), QStringList({QStringLiteral("a.ttf")}));
-    }
+    QCOMPARE(fileNamesOf(f.listWidget()), installedAfter);
     QCOMPARE(entriesOf(f.source()),
              QStringList({QStringLiteral("b.ttf"), QStringLiteral("d.pfb")}));
     QCOMPARE(f.shownMessage(), QString());

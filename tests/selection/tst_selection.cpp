@@ -169,6 +169,7 @@ private slots:
     void cleanup();
 
     void startShowsFirstInstalledFont();
+    void selectionMovesBetweenLists_data();
     void selectionMovesBetweenLists();
     void drawnFontIsThePickedItem_data();
     void drawnFontIsThePickedItem();
@@ -253,33 +254,46 @@ void TestSelection::startShowsFirstInstalledFont()
     QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
 }
 
+void TestSelection::selectionMovesBetweenLists_data()
+{
+    QTest::addColumn<bool>("inCustomList");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("otherRow");
+
+    // The installed list's first font is current from the start.
+    QTest::newRow("to the upper list") << true << 1 << 0;
+    // The upper list's row 1 is picked first, as in the row above.
+    QTest::newRow("to the installed list") << false << 2 << 1;
+}
+
 // The list with the keyboard focus decides; the other list's current item loses its selection
 // but stays current.
 void TestSelection::selectionMovesBetweenLists()
 {
+    QFETCH(bool, inCustomList);
+    QFETCH(int, row);
+    QFETCH(int, otherRow);
+
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
     const MainWindowForm ui(window);
     QVERIFY(showActive(window));
+    if (!inCustomList) {
+        ui.customListWidget->setFocus();
+        ui.customListWidget->setCurrentRow(1);
+    }
 
-    ui.customListWidget->setFocus();
-    QVERIFY(ui.customListWidget->hasFocus());
-    ui.customListWidget->setCurrentRow(1);
-    QCOMPARE(ui.textEdit->fontPath(), chosen[1]);
+    FontListWidget *list = inCustomList ? ui.customListWidget : ui.listWidget;
+    FontListWidget *other = inCustomList ? ui.listWidget : ui.customListWidget;
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    list->setCurrentRow(row);
+    QCOMPARE(ui.textEdit->fontPath(), (inCustomList ? chosen : installed)[row]);
     QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
-    QCOMPARE(ui.listWidget->currentRow(), 0);
-    QVERIFY(!ui.listWidget->currentItem()->isSelected());
-    QVERIFY(ui.customListWidget->currentItem()->isSelected());
-
-    ui.listWidget->setFocus();
-    QVERIFY(ui.listWidget->hasFocus());
-    ui.listWidget->setCurrentRow(2);
-    QCOMPARE(ui.textEdit->fontPath(), installed[2]);
-    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
-    QCOMPARE(ui.customListWidget->currentRow(), 1);
-    QVERIFY(!ui.customListWidget->currentItem()->isSelected());
-    QVERIFY(ui.listWidget->currentItem()->isSelected());
+    QCOMPARE(other->currentRow(), otherRow);
+    QVERIFY(!other->currentItem()->isSelected());
+    QVERIFY(list->currentItem()->isSelected());
 }
 
 void TestSelection::drawnFontIsThePickedItem_data()
