@@ -20,7 +20,7 @@ public:
     About(QWidget *parent, Qt::WindowFlags flags);
     ~About() override;
 
-    // The line under the banner that names the version.
+    // The label that names the version.
     void setVersionText(const QString &text);
     // The text below it: where to send feedback.
     void setFeedbackText(const QString &text);
