@@ -1,8 +1,13 @@
 #pragma once
 
-#include "ui_about.h"
-
 #include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class About;
+}
 
 // The dialog that shows the logo, the version and where to send feedback. The form creates the
 // banner after the version label, so the banner lies above it; the banner is transparent where
@@ -15,8 +20,11 @@ public:
     About(QWidget *parent, Qt::WindowFlags flags);
     ~About() override;
 
-    Ui_About *getUi();
+    // The label that names the version.
+    void setVersionText(const QString &text);
+    // The text below it: where to send feedback.
+    void setFeedbackText(const QString &text);
 
 private:
-    Ui_About ui;
+    std::unique_ptr<Ui::About> ui;
 };

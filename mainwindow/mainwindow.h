@@ -1,16 +1,20 @@
 #pragma once
 
-#include "ui_mainwindow.h"
-
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class ErrorQueue;
 class FontListWidget;
 class QCloseEvent;
 class QContextMenuEvent;
 class SelectionKeeper;
+
+namespace Ui {
+class MainWindow;
+}
 
 // The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
 // sample text drawn in the font that the user picked last in either list.
@@ -22,7 +26,6 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    Ui_MainWindow *getUi();
     QString systemFontFolder() const;
     // The system font folder for the given environment; traces the SystemRoot entries it found
     // under "env,installFont()".
@@ -50,11 +53,13 @@ private:
     // (an empty path) leaves the view empty, in the font it had, and no item at all leaves it
     // without a font.
     void showFontOf(FontListWidget *list);
+    // The same with a sample text already at hand, as the line edit hands it on when it changes.
+    void showFontWithText(FontListWidget *list, const QString &sampleText);
 
     QString defaultSampleText;
     ErrorQueue *errors = nullptr;
     SelectionKeeper *keeper = nullptr;
     // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the upper list on
     // purpose: the label sits between the two lists.
-    Ui_MainWindow ui;
+    std::unique_ptr<Ui::MainWindow> ui;
 };

@@ -201,12 +201,12 @@ void TestContextMenu::contextMenuEntryFollowsFocus()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
     MainWindow &window = f.open(f.source());
     QVERIFY(f.showAndActivate());
-    f.ui().customListWidget->setCurrentRow(0);
+    f.customListWidget()->setCurrentRow(0);
 
     const QMap<QString, QWidget *> widgets = {
-        {QStringLiteral("listWidget"), f.ui().listWidget},
-        {QStringLiteral("customListWidget"), f.ui().customListWidget},
-        {QStringLiteral("sampleText"), f.ui().sampleText},
+        {QStringLiteral("listWidget"), f.listWidget()},
+        {QStringLiteral("customListWidget"), f.customListWidget()},
+        {QStringLiteral("sampleText"), f.form().sampleText},
     };
     widgets.value(focus)->setFocus(Qt::OtherFocusReason);
     QVERIFY(widgets.value(focus)->hasFocus());
@@ -229,27 +229,35 @@ void TestContextMenu::contextMenuEntryFollowsFocus()
     QVERIFY(menuAndActionsGone(visit));
     // Closing the menu without a choice has no effect.
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
-    QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
+    QCOMPARE(fileNamesOf(f.listWidget()), QStringList({QStringLiteral("a.ttf")}));
     QCOMPARE(f.shownMessage(), QString());
 }
 
 void TestContextMenu::contextMenuEntryRunsItsSlot_data()
 {
     QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>("entry");
+    // The font folder's files afterwards, and the installed list's.
+    QTest::addColumn<QStringList>("installedAfter");
 
-    QTest::newRow("Remove on an installed font") << false;
-    QTest::newRow("Install on a not-installed font") << true;
+    QTest::newRow("Remove on an installed font")
+        << false << QStringLiteral("Remove") << QStringList({QStringLiteral("a.ttf")});
+    QTest::newRow("Install on a not-installed font")
+        << true << QStringLiteral("Install")
+        << QStringList({QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")});
 }
 
 void TestContextMenu::contextMenuEntryRunsItsSlot()
 {
     QFETCH(bool, install);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, installedAfter);
 
     InstallFixture f;
     QVERIFY(showTwoFontsInEachList(f));
 
-    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
-    FontListWidget *other = install ? f.ui().listWidget : f.ui().customListWidget;
+    FontListWidget *list = install ? f.customListWidget() : f.listWidget();
+    FontListWidget *other = install ? f.listWidget() : f.customListWidget();
     other->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(0);
 
@@ -259,24 +267,15 @@ void TestContextMenu::contextMenuEntryRunsItsSlot()
     QVERIFY(list->hasFocus());
     QCOMPARE(list->currentRow(), 1);
 
-    const MenuVisit visit = runContextMenu(
-        list->viewport(), pos, install ? QStringLiteral("Install") : QStringLiteral("Remove"));
+    const MenuVisit visit = runContextMenu(list->viewport(), pos, entry);
 
     QVERIFY(visit.shown);
     QVERIFY(menuAndActionsGone(visit));
-    if (install) {
-        QCOMPARE(entriesOf(f.fonts()),
-                 QStringList(
-                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
+    QCOMPARE(entriesOf(f.fonts()), installedAfter);
+    if (install)
         QCOMPARE(readFile(f.font(QStringLiteral("d.pfb"))),
                  readFile(f.sourceFont(QStringLiteral("d.pfb"))));
-        QCOMPARE(fileNamesOf(f.ui().listWidget),
-                 QStringList(
-                     {QStringLiteral("a.ttf"), QStringLiteral("c.pfb"), QStringLiteral("d.pfb")}));
-    } else {
-        QCOMPARE(entriesOf(f.fonts()), QStringList({QStringLiteral("a.ttf")}));
-        QCOMPARE(fileNamesOf(f.ui().listWidget), QStringList({QStringLiteral("a.ttf")}));
-    }
+    QCOMPARE(fileNamesOf(f.listWidget()), installedAfter);
     QCOMPARE(entriesOf(f.source()),
              QStringList({QStringLiteral("b.ttf"), QStringLiteral("d.pfb")}));
     QCOMPARE(f.shownMessage(), QString());
@@ -304,7 +303,7 @@ void TestContextMenu::contextMenuLeavesNothingBehind()
     const qsizetype windowActionsBefore = window.findChildren<QAction *>().size();
     const qsizetype windowMenusBefore = window.findChildren<QMenu *>().size();
 
-    QWidget *const focusOrder[] = {f.ui().listWidget, f.ui().customListWidget, f.ui().sampleText};
+    QWidget *const focusOrder[] = {f.listWidget(), f.customListWidget(), f.form().sampleText};
     for (int i = 0; i < 60; ++i) {
         focusOrder[i % 3]->setFocus(Qt::OtherFocusReason);
         const MenuVisit visit = runContextMenu(&window, QPoint(10, 10));
@@ -329,8 +328,8 @@ void TestContextMenu::rightClickOnTheOtherListsCurrentItemDrawsItFirst()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
     f.open(f.source());
     QVERIFY(f.showAndActivate());
-    FontListWidget *custom = f.ui().customListWidget;
-    FontListWidget *installed = f.ui().listWidget;
+    FontListWidget *custom = f.customListWidget();
+    FontListWidget *installed = f.listWidget();
     const auto click = [](FontListWidget *list, int row, Qt::MouseButton button) {
         QTest::mouseClick(list->viewport(), button, Qt::NoModifier,
                           list->visualItemRect(list->item(row)).center());
@@ -338,12 +337,12 @@ void TestContextMenu::rightClickOnTheOtherListsCurrentItemDrawsItFirst()
     };
     click(custom, 1, Qt::LeftButton);
     click(installed, 0, Qt::LeftButton);
-    QCOMPARE(f.ui().textEdit->fontPath(), f.font(QStringLiteral("a.ttf")));
+    QCOMPARE(f.form().textEdit->fontPath(), f.font(QStringLiteral("a.ttf")));
 
     click(custom, 1, Qt::RightButton);
     QString drawnWhenShown;
     const MenuVisit visit = runMenu([&] {
-        drawnWhenShown = f.ui().textEdit->fontPath();
+        drawnWhenShown = f.form().textEdit->fontPath();
         QContextMenuEvent event(
             QContextMenuEvent::Mouse, custom->visualItemRect(custom->item(1)).center(),
             custom->viewport()->mapToGlobal(custom->visualItemRect(custom->item(1)).center()));
@@ -372,7 +371,7 @@ void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey()
 
     InstallFixture f;
     QVERIFY(showTwoFontsInEachList(f));
-    FontListWidget *list = install ? f.ui().customListWidget : f.ui().listWidget;
+    FontListWidget *list = install ? f.customListWidget() : f.listWidget();
     list->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(1);
     QTRY_VERIFY(list->hasFocus());
@@ -433,7 +432,7 @@ void TestContextMenu::menuActsOnTheHighlightedFont()
     QVERIFY(QDir().mkpath(other));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, other + QStringLiteral("/e.ttf")));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, other + QStringLiteral("/f.ttf")));
-    Ui_MainWindow &ui = f.ui();
+    const MainWindowForm ui = f.form();
     const auto listNamed = [&ui](const QString &name) {
         return name == QLatin1String("custom") ? ui.customListWidget : ui.listWidget;
     };

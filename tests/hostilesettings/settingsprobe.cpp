@@ -2,11 +2,13 @@
 #include "core/fonts/toolkitfontfolders.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/formchild.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRect>
 #include <QScreen>
 #include <QTextStream>
@@ -45,7 +47,8 @@ private:
         for (const QScreen *screen : QGuiApplication::screens())
             onScreen = onScreen || screen->availableGeometry().intersects(frame);
         QTextStream out(stdout);
-        out << "sample text length: " << window->getUi()->sampleText->text().size() << '\n'
+        out << "sample text length: " << formChild<QLineEdit>(window, "sampleText")->text().size()
+            << '\n'
             << "first paint: " << paintMs << " ms; show to painted: " << shownMs << " ms\n"
             << "window: " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
             << frame.height() << (onScreen ? " on a screen" : " on no screen") << '\n';
@@ -70,7 +73,7 @@ int main(int argc, char **argv)
     setApplicationIdentity();
     MainWindow window;
     FirstPaint firstPaint(&window);
-    window.getUi()->textEdit->viewport()->installEventFilter(&firstPaint);
+    formChild<SampleView>(&window, "textEdit")->viewport()->installEventFilter(&firstPaint);
     firstPaint.shownTimer.start();
     window.show();
     return app.exec();

@@ -3,6 +3,7 @@
 #include "tests/support/activewindow.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/folderdialogdriver.h"
+#include "tests/support/mainwindowform.h"
 #include "tests/support/testhome.h"
 
 #include "fontlist/fontlistwidget.h"
@@ -59,12 +60,12 @@ int pressesUntilClosed(QErrorMessage *dialog)
 // moves the focus).
 bool play(MainWindow &window, const QString &step)
 {
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     const QStringList words = step.split(QLatin1Char(' '));
     const QString &verb = words.first();
     if (verb == QLatin1String("click") && words.size() == 3) {
         FontListWidget *list =
-            words[1] == QLatin1String("custom") ? ui->customListWidget : ui->listWidget;
+            words[1] == QLatin1String("custom") ? ui.customListWidget : ui.listWidget;
         QPoint pos;
         if (words[2] == QLatin1String("free")) {
             pos = QPoint(10, list->viewport()->height() - 5);
@@ -84,13 +85,13 @@ bool play(MainWindow &window, const QString &step)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     } else if (verb == QLatin1String("type")) {
         QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
-        QTest::keyClick(ui->sampleText, Qt::Key_End);
-        QTest::keyClick(ui->sampleText, Qt::Key_X);
+        QTest::keyClick(ui.sampleText, Qt::Key_End);
+        QTest::keyClick(ui.sampleText, Qt::Key_X);
     } else if (verb == QLatin1String("choose") && words.size() == 2) {
         FolderDialogDriver dialog;
         dialog.acceptWith(words[1]);
-        QTest::mousePress(ui->fontFolderButton, Qt::LeftButton);
-        QTest::mouseRelease(ui->fontFolderButton, Qt::LeftButton);
+        QTest::mousePress(ui.fontFolderButton, Qt::LeftButton);
+        QTest::mouseRelease(ui.fontFolderButton, Qt::LeftButton);
         if (!dialog.opened || dialog.refused)
             return false;
     } else if (verb == QLatin1String("remove")) {
@@ -121,10 +122,10 @@ QStringList drawLines(const QString &list, const QString &path)
 // the sample draws no font.
 QString brokenRule(MainWindow &window)
 {
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     const QList<QListWidgetItem *> selected =
-        ui->customListWidget->selectedItems() + ui->listWidget->selectedItems();
-    const QString drawn = ui->textEdit->fontPath();
+        ui.customListWidget->selectedItems() + ui.listWidget->selectedItems();
+    const QString drawn = ui.textEdit->fontPath();
     if (selected.size() > 1)
         return QStringLiteral("%1 items selected").arg(selected.size());
     if (selected.isEmpty())
@@ -133,12 +134,12 @@ QString brokenRule(MainWindow &window)
     const QString path = fontPathOf(selected.first());
     // An item without a font (the entry of a folder without fonts) leaves the view empty.
     if (path.isEmpty())
-        return ui->textEdit->toPlainText().isEmpty()
+        return ui.textEdit->toPlainText().isEmpty()
                    ? QString()
                    : QStringLiteral("a text drawn for an item without a font");
     if (drawn != path)
         return QStringLiteral("%1 selected, %2 drawn").arg(path, drawn);
-    if (ui->textEdit->toPlainText() != ui->sampleText->text())
+    if (ui.textEdit->toPlainText() != ui.sampleText->text())
         return QStringLiteral("the text drawn is not the sample text");
     return QString();
 }
@@ -168,6 +169,7 @@ private slots:
     void cleanup();
 
     void startShowsFirstInstalledFont();
+    void selectionMovesBetweenLists_data();
     void selectionMovesBetweenLists();
     void drawnFontIsThePickedItem_data();
     void drawnFontIsThePickedItem();
@@ -243,42 +245,55 @@ void TestSelection::startShowsFirstInstalledFont()
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
 
-    QCOMPARE(ui->listWidget->count(), 3);
-    QCOMPARE(ui->customListWidget->count(), 3);
-    QCOMPARE(ui->listWidget->currentRow(), 0);
-    QCOMPARE(ui->textEdit->fontPath(), installed[0]);
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
+    QCOMPARE(ui.listWidget->count(), 3);
+    QCOMPARE(ui.customListWidget->count(), 3);
+    QCOMPARE(ui.listWidget->currentRow(), 0);
+    QCOMPARE(ui.textEdit->fontPath(), installed[0]);
+    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
+}
+
+void TestSelection::selectionMovesBetweenLists_data()
+{
+    QTest::addColumn<bool>("inCustomList");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("otherRow");
+
+    // The installed list's first font is current from the start.
+    QTest::newRow("to the upper list") << true << 1 << 0;
+    // The upper list's row 1 is picked first, as in the row above.
+    QTest::newRow("to the installed list") << false << 2 << 1;
 }
 
 // The list with the keyboard focus decides; the other list's current item loses its selection
 // but stays current.
 void TestSelection::selectionMovesBetweenLists()
 {
+    QFETCH(bool, inCustomList);
+    QFETCH(int, row);
+    QFETCH(int, otherRow);
+
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     QVERIFY(showActive(window));
+    if (!inCustomList) {
+        ui.customListWidget->setFocus();
+        ui.customListWidget->setCurrentRow(1);
+    }
 
-    ui->customListWidget->setFocus();
-    QVERIFY(ui->customListWidget->hasFocus());
-    ui->customListWidget->setCurrentRow(1);
-    QCOMPARE(ui->textEdit->fontPath(), chosen[1]);
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
-    QCOMPARE(ui->listWidget->currentRow(), 0);
-    QVERIFY(!ui->listWidget->currentItem()->isSelected());
-    QVERIFY(ui->customListWidget->currentItem()->isSelected());
-
-    ui->listWidget->setFocus();
-    QVERIFY(ui->listWidget->hasFocus());
-    ui->listWidget->setCurrentRow(2);
-    QCOMPARE(ui->textEdit->fontPath(), installed[2]);
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
-    QCOMPARE(ui->customListWidget->currentRow(), 1);
-    QVERIFY(!ui->customListWidget->currentItem()->isSelected());
-    QVERIFY(ui->listWidget->currentItem()->isSelected());
+    FontListWidget *list = inCustomList ? ui.customListWidget : ui.listWidget;
+    FontListWidget *other = inCustomList ? ui.listWidget : ui.customListWidget;
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    list->setCurrentRow(row);
+    QCOMPARE(ui.textEdit->fontPath(), (inCustomList ? chosen : installed)[row]);
+    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
+    QCOMPARE(other->currentRow(), otherRow);
+    QVERIFY(!other->currentItem()->isSelected());
+    QVERIFY(list->currentItem()->isSelected());
 }
 
 void TestSelection::drawnFontIsThePickedItem_data()
@@ -355,13 +370,13 @@ void TestSelection::drawnFontIsThePickedItem()
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     QVERIFY(showActive(window));
     for (const QString &earlier : before)
         QVERIFY2(play(window, earlier), qPrintable(earlier));
 
-    FontListWidget *shown = inCustomList ? ui->customListWidget : ui->listWidget;
-    FontListWidget *other = inCustomList ? ui->listWidget : ui->customListWidget;
+    FontListWidget *shown = inCustomList ? ui.customListWidget : ui.listWidget;
+    FontListWidget *other = inCustomList ? ui.listWidget : ui.customListWidget;
     const QString label =
         inCustomList ? QStringLiteral("customListWidget") : QStringLiteral("listWidget");
     const QString path = (inCustomList ? chosen : installed).at(row);
@@ -384,8 +399,8 @@ void TestSelection::drawnFontIsThePickedItem()
         QCOMPARE(shown->currentRow(), row);
         QVERIFY(shown->currentItem()->isSelected());
         QVERIFY(!other->currentItem() || !other->currentItem()->isSelected());
-        QCOMPARE(ui->textEdit->fontPath(), path);
-        QCOMPARE(ui->textEdit->toPlainText(), ui->sampleText->text());
+        QCOMPARE(ui.textEdit->fontPath(), path);
+        QCOMPARE(ui.textEdit->toPlainText(), ui.sampleText->text());
     }
 }
 
@@ -411,19 +426,19 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     QVERIFY(showActive(window));
-    ui->customListWidget->setCurrentRow(1);
-    ui->listWidget->setCurrentRow(installedRow);
-    ui->customListWidget->clearSelection();
-    ui->listWidget->clearSelection();
+    ui.customListWidget->setCurrentRow(1);
+    ui.listWidget->setCurrentRow(installedRow);
+    ui.customListWidget->clearSelection();
+    ui.listWidget->clearSelection();
 
-    ui->sampleText->setFocus();
-    ui->sampleText->end(false);
+    ui.sampleText->setFocus();
+    ui.sampleText->end(false);
     QStringList lines;
     {
         const TraceCapture trace(QStringLiteral("showalphabet,selectedfont"));
-        QTest::keyClicks(ui->sampleText, QStringLiteral("x"));
+        QTest::keyClicks(ui.sampleText, QStringLiteral("x"));
         lines = trace.lines();
     }
 
@@ -432,10 +447,10 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
     for (int i = 0; i < draws; ++i)
         expected << drawLines(QStringLiteral("listWidget"), installed[shownRow]);
     QCOMPARE(lines, expected);
-    QCOMPARE(ui->listWidget->currentRow(), shownRow);
-    QCOMPARE(ui->textEdit->fontPath(), installed[shownRow]);
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Samplex"));
-    QCOMPARE(ui->customListWidget->currentRow(), 1);
+    QCOMPARE(ui.listWidget->currentRow(), shownRow);
+    QCOMPARE(ui.textEdit->fontPath(), installed[shownRow]);
+    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Samplex"));
+    QCOMPARE(ui.customListWidget->currentRow(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(brokenRule(window), QString());
 }
@@ -503,7 +518,7 @@ void TestSelection::everyWayKeepsTheRule()
     QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     QVERIFY(showActive(window));
     // Another window has the keyboard, as a fresh window has not yet where nothing activates it.
     QWidget elsewhere;
@@ -520,14 +535,14 @@ void TestSelection::everyWayKeepsTheRule()
         }
         lines = trace.lines();
     }
-    QCOMPARE(ui->textEdit->fontPath(), expected);
+    QCOMPARE(ui.textEdit->fontPath(), expected);
     QCOMPARE(lastTracedFont(lines), expected);
     if (expected.isEmpty()) {
-        QVERIFY(ui->customListWidget->selectedItems().isEmpty());
-        QVERIFY(ui->listWidget->selectedItems().isEmpty());
+        QVERIFY(ui.customListWidget->selectedItems().isEmpty());
+        QVERIFY(ui.listWidget->selectedItems().isEmpty());
         // No message for a font that the user no longer sees.
         const TraceCapture errors(QStringLiteral("error()"));
-        ui->textEdit->viewport()->repaint();
+        ui.textEdit->viewport()->repaint();
         QCOMPARE(errors.lines(), QStringList());
     }
 }
@@ -552,17 +567,17 @@ void TestSelection::placeholderClearsViewAndKeepsFont()
     QSettings().setValue(QStringLiteral("lastFolder"), root.filePath(QStringLiteral("empty")));
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
-    QCOMPARE(ui->customListWidget->count(), 1);
-    QVERIFY(fontPathOf(ui->customListWidget->item(0)).isEmpty());
+    const MainWindowForm ui(window);
+    QCOMPARE(ui.customListWidget->count(), 1);
+    QVERIFY(fontPathOf(ui.customListWidget->item(0)).isEmpty());
     QVERIFY(showActive(window));
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Sample"));
+    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
 
-    ui->customListWidget->setFocus();
-    ui->customListWidget->setCurrentRow(0);
-    QCOMPARE(ui->customListWidget->currentRow(), 0);
-    QCOMPARE(ui->textEdit->toPlainText(), QString());
-    QCOMPARE(ui->textEdit->fontPath(), installed[0]);
+    ui.customListWidget->setFocus();
+    ui.customListWidget->setCurrentRow(0);
+    QCOMPARE(ui.customListWidget->currentRow(), 0);
+    QCOMPARE(ui.textEdit->toPlainText(), QString());
+    QCOMPARE(ui.textEdit->fontPath(), installed[0]);
 }
 
 void TestSelection::errorShownInDialog()
@@ -645,9 +660,9 @@ void TestSelection::repeatedPaintErrorShownOnce()
                          QStringLiteral("The quick brown fox jumps over dogs"));
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
-    QCOMPARE(ui->textEdit->fontPath(), noisePath);
-    QSignalSpy errors(ui->textEdit, &SampleView::error);
+    const MainWindowForm ui(window);
+    QCOMPARE(ui.textEdit->fontPath(), noisePath);
+    QSignalSpy errors(ui.textEdit, &SampleView::error);
     QVERIFY(showActive(window));
     auto *dialog = window.findChild<QErrorMessage *>();
     QVERIFY(dialog);
@@ -655,7 +670,7 @@ void TestSelection::repeatedPaintErrorShownOnce()
     QVERIFY(!shownText(dialog).isEmpty());
 
     for (int paint = 0; paint < 20; ++paint)
-        ui->textEdit->viewport()->repaint();
+        ui.textEdit->viewport()->repaint();
     QVERIFY(errors.count() >= 80);
     QCOMPARE(pressesUntilClosed(dialog), 1);
 }
@@ -694,7 +709,7 @@ void TestSelection::dismissedDrawingErrorStaysDismissed()
     QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
 
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
     QVERIFY(showActive(window));
     auto *dialog = window.findChild<QErrorMessage *>();
     QVERIFY(dialog);
@@ -711,7 +726,7 @@ void TestSelection::dismissedDrawingErrorStaysDismissed()
         QVERIFY(showActive(window));
         for (const QString &step : steps)
             QVERIFY2(play(window, step), qPrintable(step));
-        ui->textEdit->viewport()->repaint();
+        ui.textEdit->viewport()->repaint();
         QCoreApplication::processEvents();
         traced = errors.lines();
     }
@@ -726,14 +741,14 @@ void TestSelection::dismissedDrawingErrorStaysDismissed()
 void TestSelection::firstStartDefaults()
 {
     MainWindow window;
-    Ui_MainWindow *ui = window.getUi();
+    const MainWindowForm ui(window);
 
     QCOMPARE(window.pos(), QPoint(200, 200));
     QCOMPARE(window.size(), window.minimumSize());
     QCOMPARE(window.size(), QSize(862, 533));
-    QCOMPARE(ui->fontFolder->text(), QDir::currentPath());
-    QCOMPARE(ui->sampleText->text(), QString());
-    QCOMPARE(ui->textEdit->toPlainText(), QString());
+    QCOMPARE(ui.fontFolder->text(), QDir::currentPath());
+    QCOMPARE(ui.sampleText->text(), QString());
+    QCOMPARE(ui.textEdit->toPlainText(), QString());
 }
 
 void TestSelection::settingsWrittenOnClose_data()
@@ -753,12 +768,12 @@ void TestSelection::settingsWrittenOnClose()
 
     {
         MainWindow window;
-        Ui_MainWindow *ui = window.getUi();
+        const MainWindowForm ui(window);
         QVERIFY(showActive(window));
         window.move(250, 260);
         window.resize(900, 640);
-        ui->fontFolder->setText(chosenFolder);
-        ui->sampleText->setText(QStringLiteral("Kept text"));
+        ui.fontFolder->setText(chosenFolder);
+        ui.sampleText->setText(QStringLiteral("Kept text"));
         QCoreApplication::processEvents();
         QCOMPARE(window.pos(), QPoint(250, 260));
 
@@ -767,9 +782,9 @@ void TestSelection::settingsWrittenOnClose()
             QVERIFY2(!before.contains(QLatin1String(key)), key);
 
         if (how == QLatin1String("menu"))
-            ui->action_Quit->trigger();
+            ui.action_Quit->trigger();
         else if (how == QLatin1String("key"))
-            QTest::keyClick(ui->sampleText, Qt::Key_Q, Qt::ControlModifier);
+            QTest::keyClick(ui.sampleText, Qt::Key_Q, Qt::ControlModifier);
         else
             QVERIFY(window.close());
         QVERIFY(!window.isVisible());
@@ -782,13 +797,13 @@ void TestSelection::settingsWrittenOnClose()
     QCOMPARE(settings.value(QStringLiteral("sampleText")).toString(), QStringLiteral("Kept text"));
 
     MainWindow next;
-    Ui_MainWindow *ui = next.getUi();
+    const MainWindowForm ui(next);
     QCOMPARE(next.pos(), QPoint(250, 260));
     QCOMPARE(next.size(), QSize(900, 640));
-    QCOMPARE(ui->fontFolder->text(), chosenFolder);
-    QCOMPARE(fontPathOf(ui->customListWidget->item(2)), chosen[2]);
-    QCOMPARE(ui->sampleText->text(), QStringLiteral("Kept text"));
-    QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Kept text"));
+    QCOMPARE(ui.fontFolder->text(), chosenFolder);
+    QCOMPARE(fontPathOf(ui.customListWidget->item(2)), chosen[2]);
+    QCOMPARE(ui.sampleText->text(), QStringLiteral("Kept text"));
+    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Kept text"));
 }
 
 QUIBRON_TEST_MAIN(TestSelection)

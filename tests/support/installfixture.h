@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "tests/support/environmentoverride.h"
 #include "tests/support/formchild.h"
+#include "tests/support/mainwindowform.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -35,10 +36,11 @@ public:
     QString font(const QString &name) const { return fontFolder + QLatin1Char('/') + name; }
     QString sourceFont(const QString &name) const { return source() + QLatin1Char('/') + name; }
 
-    // Builds the window with the not-installed list showing the given folder.
+    // Builds the window with the upper list showing the given folder.
     MainWindow &open(const QString &listedFolder);
     MainWindow &mainWindow() { return *window; }
-    Ui_MainWindow &ui() { return *window->getUi(); }
+    // The window's widgets that the tests drive.
+    MainWindowForm form() const { return MainWindowForm(*window); }
     // The window's two font lists, by the object names the form gives them.
     FontListWidget *listWidget() { return formChild<FontListWidget>(window.get(), "listWidget"); }
     FontListWidget *customListWidget()
