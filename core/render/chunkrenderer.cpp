@@ -7,8 +7,8 @@
 #include "core/files/privatefilecopy.h"
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
-#include "core/render/fontcopycache.h"
 #include "core/render/glyphcheck.h"
+#include "core/render/keptfont.h"
 
 #include <QFile>
 #include <QTextBoundaryFinder>
@@ -50,7 +50,7 @@ ChunkRenderer::~ChunkRenderer() = default;
 void ChunkRenderer::prepareFont()
 {
     prepared = true;
-    FontCopyCache &copies = FontCopyCache::shared();
+    KeptFont &copies = KeptFont::shared();
     // One open, without blocking, with the type checked on what was opened: a pipe or a device
     // behind the name would block GD's open for good or feed it endless bytes.
     RegularFile source(fontPath, RegularFile::Mode::Read);
@@ -194,7 +194,7 @@ QByteArray ChunkRenderer::renderPng(const QString &chunk)
     // first loads the glyphs of its layout there (a shaping GD), otherwise once GD has measured
     // it, which GD then gets as far as drawing each glyph.
     const auto glyphFailure = [&] {
-        return FontCopyCache::shared().glyphFailure(fontCopy, drawable, resolution, pointSize);
+        return KeptFont::shared().glyphFailure(fontCopy, drawable, resolution, pointSize);
     };
     if (GlyphCheck::beforeMeasuring) {
         const QString failure = glyphFailure();

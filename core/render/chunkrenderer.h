@@ -48,7 +48,7 @@ public:
     // The font file is opened at the first chunk, once for all the chunks of this renderer, and
     // GD reads a copy of it that nobody else can change: a font rewritten, truncated or replaced
     // by a pipe meanwhile cannot crash or block GD's reading. The copy is made once for as long
-    // as the file stays the same (FontCopyCache), not once per renderer.
+    // as the file stays the same (KeptFont), not once per renderer.
     explicit ChunkRenderer(const QString &fontPath, qreal devicePixelRatio = 1.0);
     ~ChunkRenderer();
     ChunkRenderer(const ChunkRenderer &) = delete;

@@ -1,13 +1,8 @@
 #include "core/render/fontcopycache.h"
 
 #include "core/files/privatefilecopy.h"
-#include "core/fonts/fontfilelimits.h"
-#include "core/render/glyphcheck.h"
 
-#include <QFile>
 #include <QMutexLocker>
-
-#include <utility>
 
 namespace {
 
@@ -27,19 +22,13 @@ FontCopyCache::FontCopyCache(qint64 maxData, std::chrono::nanoseconds settleTime
 
 FontCopyCache::~FontCopyCache() = default;
 
-FontCopyCache &FontCopyCache::shared()
-{
-    static FontCopyCache cache(FontFileLimits::maxFontData);
-    return cache;
-}
-
 std::shared_ptr<RegularFile> FontCopyCache::kept(const RegularFile &source)
 {
     const QMutexLocker lock(&mutex);
     const RegularFile::Identity identity = source.identity();
     if (keptCopy && identity.isValid() && identity == keptIdentity)
         return keptCopy;
-    dropKept();
+    keptCopy.reset();
     return nullptr;
 }
 
@@ -47,7 +36,7 @@ std::shared_ptr<RegularFile> FontCopyCache::copy(RegularFile &source)
 {
     const QMutexLocker lock(&mutex);
     // Dropped first: never two copies at once for the cache's sake.
-    dropKept();
+    keptCopy.reset();
     RegularFile::Identity before = source.identity();
     for (int copies = 1;; ++copies) {
         const qint64 started = nanosecondsSinceEpoch();
@@ -74,23 +63,11 @@ std::shared_ptr<RegularFile> FontCopyCache::copy(RegularFile &source)
 void FontCopyCache::drop()
 {
     const QMutexLocker lock(&mutex);
-    dropKept();
-}
-
-void FontCopyCache::dropKept()
-{
-    keptCheck.reset();
     keptCopy.reset();
 }
 
-QString FontCopyCache::glyphFailure(const std::shared_ptr<RegularFile> &copy, const QString &text,
-                                    int resolution, double pointSize)
+bool FontCopyCache::isKept(const std::shared_ptr<RegularFile> &copy)
 {
     const QMutexLocker lock(&mutex);
-    const QByteArray fontFile = QFile::encodeName(copy->path());
-    if (copy != keptCopy)
-        return GlyphCheck(fontFile).failure(text, resolution, pointSize);
-    if (!keptCheck)
-        keptCheck = std::make_unique<GlyphCheck>(fontFile);
-    return keptCheck->failure(text, resolution, pointSize);
+    return copy && copy == keptCopy;
 }

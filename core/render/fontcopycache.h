@@ -21,8 +21,6 @@
 // size within one tick of its last change would keep its old identity. A copy is therefore kept
 // only of a file whose last change lies settleTime or more before the copy began; a file changed
 // more recently is copied again at each paint until it has stood still that long.
-class GlyphCheck;
-
 class FontCopyCache
 {
 public:
@@ -37,9 +35,6 @@ public:
     FontCopyCache(const FontCopyCache &) = delete;
     FontCopyCache &operator=(const FontCopyCache &) = delete;
 
-    // The one cache that every chunk renderer of the process shares.
-    static FontCopyCache &shared();
-
     // The kept copy when the open source is the file it was made from, unchanged since; null
     // otherwise, and then the kept copy is dropped.
     std::shared_ptr<RegularFile> kept(const RegularFile &source);
@@ -49,21 +44,13 @@ public:
     std::shared_ptr<RegularFile> copy(RegularFile &source);
     // Drops the kept copy: the file drawn last is gone, or cannot be drawn.
     void drop();
-
-    // GlyphCheck::failure for the text in a copy that this cache made. The check of the kept
-    // copy is kept with it, and goes with it, so that its face is opened once for the drawn font
-    // and each glyph loaded once; any other copy is checked afresh.
-    QString glyphFailure(const std::shared_ptr<RegularFile> &copy, const QString &text,
-                         int resolution, double pointSize);
+    // Whether the copy is the one kept now.
+    bool isKept(const std::shared_ptr<RegularFile> &copy);
 
 private:
-    // Drops the kept copy and its glyph check; the caller holds mutex.
-    void dropKept();
-
     const qint64 maxData;
     const std::chrono::nanoseconds settleTime;
     QMutex mutex;
     std::shared_ptr<RegularFile> keptCopy;
     RegularFile::Identity keptIdentity;
-    std::unique_ptr<GlyphCheck> keptCheck;
 };

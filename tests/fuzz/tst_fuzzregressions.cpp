@@ -5,7 +5,7 @@
 #include "core/files/regularfile.h"
 #include "core/fonts/fontfilelimits.h"
 #include "core/render/chunkrenderer.h"
-#include "core/render/fontcopycache.h"
+#include "core/render/keptfont.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,25 +101,38 @@ void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne()
 
     const double size = ChunkRenderer::pointSize;
     // Kept at once: no settling time.
-    FontCopyCache kept(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
+    KeptFont kept(FontFileLimits::maxFontData, std::chrono::nanoseconds(0));
     RegularFile source(path, RegularFile::Mode::Read);
     const std::shared_ptr<RegularFile> copy = kept.copy(source);
     QVERIFY(copy->isOpen());
     QCOMPARE(kept.kept(source), copy);
     const QString prefix = text.left(text.size() / 2);
     const QStringList texts{prefix, text, text.left(1), text, text};
-    QStringList verdicts;
-    for (const QString &each : texts) {
-        // A cache that keeps nothing checks every copy afresh.
-        FontCopyCache fresh(FontFileLimits::maxFontData, std::chrono::hours(24));
+    // What a check made afresh, of a copy that is never kept, tells of the file now.
+    const auto freshVerdict = [&](const QString &each) {
+        KeptFont fresh(FontFileLimits::maxFontData, std::chrono::hours(24));
         RegularFile again(path, RegularFile::Mode::Read);
         const std::shared_ptr<RegularFile> other = fresh.copy(again);
-        QVERIFY(other->isOpen());
-        const QString verdict = fresh.glyphFailure(other, each, resolution, size);
+        return other->isOpen() ? fresh.glyphFailure(other, each, resolution, size)
+                               : QStringLiteral("not copied");
+    };
+    QStringList verdicts;
+    for (const QString &each : texts) {
+        const QString verdict = freshVerdict(each);
         QCOMPARE(kept.glyphFailure(copy, each, resolution, size), verdict);
         verdicts << verdict;
     }
     QCOMPARE(!verdicts.last().isEmpty(), fails);
+
+    // Another file under the name: the check goes with the copy it was made for.
+    const QString replacement = folder.filePath(QStringLiteral("replacement.ttf"));
+    QVERIFY(writeFile(replacement, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF))));
+    QVERIFY(QFile::remove(path) && QFile::rename(replacement, path));
+    RegularFile replaced(path, RegularFile::Mode::Read);
+    QVERIFY(!kept.kept(replaced));
+    const std::shared_ptr<RegularFile> newCopy = kept.copy(replaced);
+    QVERIFY(newCopy->isOpen());
+    QCOMPARE(kept.glyphFailure(newCopy, text, resolution, size), freshVerdict(text));
 }
 
 // With an application object, as the viewer has when it reads its window's settings.
