@@ -74,7 +74,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr), ui(std::make_unique<Ui::MainWin
     ui->action_Quit->setShortcuts(
         quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quitKeys);
 
-    // Screen readers would otherwise call the button nothing and the upper list "Installed
+    // Screen readers would otherwise call the button nothing and the not-installed list "Installed
     // Fonts", after the label whose mnemonic leads there.
     ui->fontFolderButton->setAccessibleName(tr("Choose folder"));
     ui->fontFolderButton->setAccessibleDescription(

@@ -16,8 +16,9 @@ namespace Ui {
 class MainWindow;
 }
 
-// The viewer's only window: the fonts of a chosen folder above the installed fonts, and the
-// sample text drawn in the font that the user picked last in either list.
+// The viewer's only window: the not-installed list (the fonts of a folder the user chooses) above
+// the installed list, and the sample text drawn in the font that the user picked last in either
+// list.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -59,7 +60,7 @@ private:
     QString defaultSampleText;
     ErrorQueue *errors = nullptr;
     SelectionKeeper *keeper = nullptr;
-    // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the upper list on
-    // purpose: the label sits between the two lists.
+    // Built from mainwindow.ui. The mnemonic of "Installed Fonts" leads to the not-installed list
+    // on purpose: the label sits between the two lists.
     std::unique_ptr<Ui::MainWindow> ui;
 };

@@ -22,10 +22,12 @@ bool isCurrentSelected(const FontListWidget *list)
 
 } // namespace
 
-SelectionKeeper::SelectionKeeper(FontListWidget *upper, FontListWidget *lower, QObject *parent)
-    : QObject(parent), upper(upper), lower(lower), viewports{upper->viewport(), lower->viewport()}
+SelectionKeeper::SelectionKeeper(FontListWidget *notInstalled, FontListWidget *installed,
+                                 QObject *parent)
+    : QObject(parent), notInstalled(notInstalled),
+      installed(installed), viewports{notInstalled->viewport(), installed->viewport()}
 {
-    for (FontListWidget *list : {upper, lower}) {
+    for (FontListWidget *list : {notInstalled, installed}) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &SelectionKeeper::settleLater);
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -44,7 +46,7 @@ SelectionKeeper::SelectionKeeper(FontListWidget *upper, FontListWidget *lower, Q
 
 FontListWidget *SelectionKeeper::listToShow()
 {
-    FontListWidget *list = isTurnedTo(upper) ? upper : lower;
+    FontListWidget *list = isTurnedTo(notInstalled) ? notInstalled : installed;
     noteDrawn(list);
     return list;
 }
@@ -53,7 +55,7 @@ FontListWidget *SelectionKeeper::listToShow()
 FontListWidget *SelectionKeeper::listInView() const
 {
     FontListWidget *selected = nullptr;
-    for (FontListWidget *list : {upper, lower}) {
+    for (FontListWidget *list : {notInstalled, installed}) {
         if (!isCurrentSelected(list))
             continue;
         if (list->currentIndex() == drawn)
@@ -66,7 +68,7 @@ FontListWidget *SelectionKeeper::listInView() const
 
 FontListWidget *SelectionKeeper::listActedOn() const
 {
-    for (FontListWidget *list : {upper, lower})
+    for (FontListWidget *list : {notInstalled, installed})
         if (isTurnedTo(list))
             return list;
     return nullptr;
@@ -110,7 +112,7 @@ bool SelectionKeeper::eventFilter(QObject *watched, QEvent *event)
     FontListWidget *list = listOf(watched);
     if (!list)
         return QObject::eventFilter(watched, event);
-    const bool onViewport = watched == viewports[list == upper ? 0 : 1];
+    const bool onViewport = watched == viewports[list == notInstalled ? 0 : 1];
 
     switch (type) {
     case QEvent::FocusIn:
@@ -164,25 +166,25 @@ void SelectionKeeper::settleLater()
 
 FontListWidget *SelectionKeeper::listOf(const QObject *watched) const
 {
-    if (watched == upper || watched == viewports[0])
-        return upper;
-    if (watched == lower || watched == viewports[1])
-        return lower;
+    if (watched == notInstalled || watched == viewports[0])
+        return notInstalled;
+    if (watched == installed || watched == viewports[1])
+        return installed;
     return nullptr;
 }
 
 FontListWidget *SelectionKeeper::listOfModel(const void *model) const
 {
-    if (model && model == upper->model())
-        return upper;
-    if (model && model == lower->model())
-        return lower;
+    if (model && model == notInstalled->model())
+        return notInstalled;
+    if (model && model == installed->model())
+        return installed;
     return nullptr;
 }
 
 FontListWidget *SelectionKeeper::otherThan(const FontListWidget *list) const
 {
-    return list == upper ? lower : upper;
+    return list == notInstalled ? installed : notInstalled;
 }
 
 bool SelectionKeeper::isTurnedTo(const FontListWidget *list) const
@@ -229,18 +231,18 @@ void SelectionKeeper::settle()
         return;
     }
     // The keyboard is outside both lists (the sample text, the folder button).
-    QListWidgetItem *upperSelected = selectedItemOf(upper);
-    QListWidgetItem *lowerSelected = selectedItemOf(lower);
+    QListWidgetItem *notInstalledSelected = selectedItemOf(notInstalled);
+    QListWidgetItem *installedSelected = selectedItemOf(installed);
     auto isDrawn = [this](const FontListWidget *list, QListWidgetItem *item) {
         return item && drawn.isValid() && list->indexFromItem(item) == QModelIndex(drawn);
     };
 
-    if (upperSelected && lowerSelected) {
+    if (notInstalledSelected && installedSelected) {
         // The item that is not drawn is the one just selected.
-        drawSelectedOf(isDrawn(upper, upperSelected) ? lower : upper);
-    } else if (upperSelected || lowerSelected) {
-        FontListWidget *list = upperSelected ? upper : lower;
-        if (!isDrawn(list, upperSelected ? upperSelected : lowerSelected))
+        drawSelectedOf(isDrawn(notInstalled, notInstalledSelected) ? installed : notInstalled);
+    } else if (notInstalledSelected || installedSelected) {
+        FontListWidget *list = notInstalledSelected ? notInstalled : installed;
+        if (!isDrawn(list, notInstalledSelected ? notInstalledSelected : installedSelected))
             drawSelectedOf(list);
     } else if (drawn.isValid()) {
         if (FontListWidget *list = listOfModel(drawn.model()))

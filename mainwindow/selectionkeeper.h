@@ -30,10 +30,10 @@ class SelectionKeeper : public QObject
     Q_OBJECT
 
 public:
-    SelectionKeeper(FontListWidget *upper, FontListWidget *lower, QObject *parent);
+    SelectionKeeper(FontListWidget *notInstalled, FontListWidget *installed, QObject *parent);
 
     // The list whose current item a change of a current row shows: the one the user works in;
-    // otherwise (start-up, a refill) the lower one. Its current item counts as drawn from now.
+    // otherwise (start-up, a refill) the installed one. Its current item counts as drawn from now.
     FontListWidget *listToShow();
     // The list whose highlighted item is drawn; null when none is.
     FontListWidget *listInView() const;
@@ -64,8 +64,8 @@ private:
     void show(FontListWidget *list);
     void drawSelectedOf(FontListWidget *list);
 
-    FontListWidget *upper;
-    FontListWidget *lower;
+    FontListWidget *notInstalled;
+    FontListWidget *installed;
     // The lists' viewports, where the mouse's events arrive; the lists keep theirs for good.
     const QObject *viewports[2];
     // The item whose font is drawn (invalid when none is, or when it has gone from its list),

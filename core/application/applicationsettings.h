@@ -9,8 +9,8 @@
 class QSettings;
 
 // What the viewer keeps in its settings store between runs (the window's position and size, the
-// folder of the upper list and the sample text): the keys, the defaults, and the one way they
-// are read and written. The caller decides whether the store may be opened at all.
+// folder of the not-installed list and the sample text): the keys, the defaults, and the one way
+// they are read and written. The caller decides whether the store may be opened at all.
 class ApplicationSettings
 {
 public:

@@ -245,7 +245,7 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
                                        QStringLiteral("/DejaVuSans.ttf")),
              "typing did not draw the sample in the current installed font");
 
-    // Alt+I ("&Installed Fonts") leads to the upper list, whose first row becomes
+    // Alt+I ("&Installed Fonts") leads to the not-installed list, whose first row becomes
     // current as it takes the focus.
     const QString c059 = rememberedFolder() + QStringLiteral("/C059-Roman.pfb");
     const QString mono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
@@ -302,7 +302,7 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
 
 void EndToEnd::step3_contextMenuInstallsAndRemoves()
 {
-    // The upper list still has the focus, on DejaVu Sans Mono.
+    // The not-installed list still has the focus, on DejaVu Sans Mono.
     const QString installedMono = fontsFolder() + QStringLiteral("/DejaVuSansMono.ttf");
     const QString rememberedMono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
     qint64 mark = traceEnd();

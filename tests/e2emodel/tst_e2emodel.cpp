@@ -23,8 +23,8 @@ namespace {
 
 // The lists' viewports within the main window, and the column in them that no item text
 // reaches: a highlighted row is a run of the highlight colour there.
-const QRect upperViewport(10, 79, 328, 196);
-const QRect lowerViewport(10, 303, 328, 196);
+const QRect notInstalledViewport(10, 79, 328, 196);
+const QRect installedViewport(10, 303, 328, 196);
 constexpr int probeX = 250;
 // The folder button, which opens the folder dialog on press.
 const QPoint folderButton(326, 59);
@@ -81,11 +81,12 @@ QStringList walkFonts()
 // What the screen and the trace say after a step.
 struct Observation
 {
-    // "upper 2", "lower 0": every highlighted row.
+    // "not-installed 2", "installed 0": every highlighted row.
     QStringList highlighted;
     // Those of them drawn in the inactive colour.
     QStringList inactive;
-    // "upper", "lower": the lists that show a focus frame away from their highlighted row.
+    // "not-installed", "installed": the lists that show a focus frame away from their highlighted
+    // row.
     QStringList framed;
     // Whether the main window has the X input focus.
     bool windowActive = false;
@@ -143,7 +144,7 @@ private:
     bool waitUntilQuiet();
     QStringList installedFiles() const;
     bool isViewable(const QString &window) const;
-    QString rowPoint(bool upper, int row, QPoint *point) const;
+    QString rowPoint(bool inNotInstalled, int row, QPoint *point) const;
 
     QString artefacts() const;
 
@@ -162,8 +163,8 @@ private:
     qint64 traceOffset = 0;
     QString tracedFolder;
     QStringList filling;
-    QStringList upper;
-    QStringList lower;
+    QStringList notInstalledRows;
+    QStringList installedRows;
     QString drawn;
     int errors = 0;
     QStringList folders;
@@ -262,8 +263,8 @@ bool ModelWalk::restart()
     traceOffset = driver->traceEnd();
     tracedFolder.clear();
     filling.clear();
-    upper.clear();
-    lower.clear();
+    notInstalledRows.clear();
+    installedRows.clear();
     drawn.clear();
     focus = Focus::Unknown;
     if (!driver->start())
@@ -289,16 +290,18 @@ void ModelWalk::sequences_data()
 
     // Found by hand: a font that nobody highlighted was removed.
     QTest::newRow("R1: the empty part of the installed list, a folder's font in view")
-        << QStringList{QStringLiteral("click upper 0"), QStringLiteral("remove by mouse free")};
+        << QStringList{QStringLiteral("click not-installed 0"),
+                       QStringLiteral("remove by mouse free")};
     QTest::newRow("R3: the Menu key after a folder was chosen")
-        << QStringList{QStringLiteral("click lower 1"), QStringLiteral("choose folder 1"),
+        << QStringList{QStringLiteral("click installed 1"), QStringLiteral("choose folder 1"),
                        QStringLiteral("remove by key")};
     QTest::newRow("the empty part of the not-installed list, an installed font in view")
-        << QStringList{QStringLiteral("click lower 2"), QStringLiteral("install by mouse free")};
-    QTest::newRow("menus closed with Escape")
-        << QStringList{QStringLiteral("click upper 1"), QStringLiteral("menu lower free"),
-                       QStringLiteral("menu upper 2"), QStringLiteral("choose folder 0"),
-                       QStringLiteral("menu key")};
+        << QStringList{QStringLiteral("click installed 2"),
+                       QStringLiteral("install by mouse free")};
+    QTest::newRow("menus closed with Escape") << QStringList{
+        QStringLiteral("click not-installed 1"), QStringLiteral("menu installed free"),
+        QStringLiteral("menu not-installed 2"), QStringLiteral("choose folder 0"),
+        QStringLiteral("menu key")};
 }
 
 // Sequences from a fresh start, checked as the walk checks its steps.
@@ -364,10 +367,10 @@ bool ModelWalk::step(int number, const QString &scripted)
         const char *action;
         int weight;
     };
-    static const Choice choices[] = {{"click upper", 10},
-                                     {"click lower", 10},
-                                     {"click upper free", 3},
-                                     {"click lower free", 3},
+    static const Choice choices[] = {{"click not-installed", 10},
+                                     {"click installed", 10},
+                                     {"click not-installed free", 3},
+                                     {"click installed free", 3},
                                      {"Up", 5},
                                      {"Down", 6},
                                      {"Home", 3},
@@ -387,14 +390,15 @@ bool ModelWalk::step(int number, const QString &scripted)
                                      {"remove by key", 2},
                                      {"about", 2},
                                      {"focus away and back", 3},
-                                     {"menu upper", 3},
-                                     {"menu lower", 3},
+                                     {"menu not-installed", 3},
+                                     {"menu installed", 3},
                                      {"menu key", 3}};
     QString action = scripted;
     if (!action.isEmpty()) {
     } else if (number == 1) {
         // A first click before anything else, into a window that nothing may have activated.
-        action = random.bounded(2) ? QStringLiteral("click upper") : QStringLiteral("click lower");
+        action = random.bounded(2) ? QStringLiteral("click not-installed")
+                                   : QStringLiteral("click installed");
     } else {
         int total = 0;
         for (const Choice &choice : choices)
@@ -415,8 +419,9 @@ bool ModelWalk::step(int number, const QString &scripted)
             action += QLatin1Char(' ') + QString::number(random.bounded(8));
         if (action == QLatin1String("choose folder"))
             action += QLatin1Char(' ') + QString::number(random.bounded(int(folders.size())));
-        if (action.endsWith(QLatin1String("by mouse")) || action == QLatin1String("menu upper") ||
-            action == QLatin1String("menu lower")) {
+        if (action.endsWith(QLatin1String("by mouse")) ||
+            action == QLatin1String("menu not-installed") ||
+            action == QLatin1String("menu installed")) {
             const int row = int(random.bounded(10));
             action += row >= 8 ? QStringLiteral(" free") : QLatin1Char(' ') + QString::number(row);
         }
@@ -468,10 +473,10 @@ QStringList ModelWalk::installedFiles() const
     return QDir(driver->fontsFolder()).entryList(QDir::Files, QDir::Name);
 }
 
-QString ModelWalk::rowPoint(bool inUpper, int row, QPoint *point) const
+QString ModelWalk::rowPoint(bool inNotInstalled, int row, QPoint *point) const
 {
-    const QRect &viewport = inUpper ? upperViewport : lowerViewport;
-    const int rows = int((inUpper ? upper : lower).size());
+    const QRect &viewport = inNotInstalled ? notInstalledViewport : installedViewport;
+    const int rows = int((inNotInstalled ? notInstalledRows : installedRows).size());
     if (row < 0) {
         // Below the rows, or nothing when they fill the list.
         const int y = viewport.top() + rows * rowHeight + 8;
@@ -508,10 +513,10 @@ bool ModelWalk::act(const QString &action)
     else if (action == QLatin1String("Tab") || action == QLatin1String("shift+Tab"))
         focus = Focus::Unknown;
     if (words.first() == QLatin1String("click")) {
-        const bool inUpper = words.at(1) == QLatin1String("upper");
+        const bool inNotInstalled = words.at(1) == QLatin1String("not-installed");
         QPoint point;
         const bool free = words.at(2) == QLatin1String("free");
-        if (rowPoint(inUpper, free ? -1 : words.at(2).toInt(), &point).isEmpty())
+        if (rowPoint(inNotInstalled, free ? -1 : words.at(2).toInt(), &point).isEmpty())
             return true;
         focus = Focus::InList;
         return clickAt(point);
@@ -573,9 +578,10 @@ bool ModelWalk::chooseFolder()
     return focusBack();
 }
 
-// A right click on a row or below the rows ("remove by mouse 3", "menu upper free"), or the Menu
-// key wherever the focus is ("install by key", "menu key"); then, to install in the upper list
-// or remove in the lower one, the menu's entry when the menu has one, or Escape for "menu".
+// A right click on a row or below the rows ("remove by mouse 3", "menu not-installed free"), or the
+// Menu key wherever the focus is ("install by key", "menu key"); then, to install in the
+// not-installed list or remove in the installed one, the menu's entry when the menu has one, or
+// Escape for "menu".
 bool ModelWalk::menuEntry(const QString &action)
 {
     const QStringList words = action.split(QLatin1Char(' '));
@@ -585,11 +591,11 @@ bool ModelWalk::menuEntry(const QString &action)
         if (!driver->key({QStringLiteral("Menu")}))
             return false;
     } else {
-        const bool inUpper = choose ? words.first() == QLatin1String("install")
-                                    : words.at(1) == QLatin1String("upper");
+        const bool inNotInstalled = choose ? words.first() == QLatin1String("install")
+                                           : words.at(1) == QLatin1String("not-installed");
         const QString where = words.last();
         QPoint point;
-        if (rowPoint(inUpper, where == QLatin1String("free") ? -1 : where.toInt(), &point)
+        if (rowPoint(inNotInstalled, where == QLatin1String("free") ? -1 : where.toInt(), &point)
                 .isEmpty())
             return true;
         focus = Focus::InList;
@@ -662,7 +668,8 @@ void ModelWalk::readTrace()
         } else if (label == QLatin1String("data-1")) {
             filling << value;
         } else if (label == QLatin1String("folder-1") && value == tracedFolder) {
-            (QFileInfo(value) == QFileInfo(driver->fontsFolder()) ? lower : upper) = filling;
+            (QFileInfo(value) == QFileInfo(driver->fontsFolder()) ? installedRows
+                                                                  : notInstalledRows) = filling;
         } else if (label == QLatin1String("selectedFont") ||
                    label.startsWith(QLatin1String("selectedFont-"))) {
             drawn = value;
@@ -673,9 +680,10 @@ void ModelWalk::readTrace()
         }
     }
     // A removal takes out its row without a fill.
-    lower.erase(std::remove_if(lower.begin(), lower.end(),
-                               [](const QString &path) { return !QFileInfo::exists(path); }),
-                lower.end());
+    installedRows.erase(
+        std::remove_if(installedRows.begin(), installedRows.end(),
+                       [](const QString &path) { return !QFileInfo::exists(path); }),
+        installedRows.end());
 }
 
 bool ModelWalk::observe(Observation *observation)
@@ -699,9 +707,10 @@ bool ModelWalk::observe(Observation *observation)
     observation->highlighted.clear();
     observation->inactive.clear();
     observation->framed.clear();
-    for (const bool inUpper : {true, false}) {
-        const QRect &viewport = inUpper ? upperViewport : lowerViewport;
-        const QString name = inUpper ? QStringLiteral("upper") : QStringLiteral("lower");
+    for (const bool inNotInstalled : {true, false}) {
+        const QRect &viewport = inNotInstalled ? notInstalledViewport : installedViewport;
+        const QString name =
+            inNotInstalled ? QStringLiteral("not-installed") : QStringLiteral("installed");
         int run = 0;
         int inactiveRun = 0;
         QList<int> framePixels;
@@ -831,7 +840,8 @@ QString ModelWalk::ruleBroken(const Observation &observation) const
                    ? QString()
                    : QStringLiteral("no row highlighted, %1 drawn").arg(observation.drawn);
     const QString row = observation.highlighted.first();
-    const QStringList &list = row.startsWith(QLatin1String("upper")) ? upper : lower;
+    const QStringList &list =
+        row.startsWith(QLatin1String("not-installed")) ? notInstalledRows : installedRows;
     const int index = row.section(QLatin1Char(' '), 1).toInt();
     const QString path = index < list.size() ? list.at(index) : QString();
     if (path.isEmpty() || path != observation.drawn)
@@ -839,8 +849,9 @@ QString ModelWalk::ruleBroken(const Observation &observation) const
             .arg(row, path,
                  observation.drawn.isEmpty() ? QStringLiteral("nothing") : observation.drawn);
     // The keyboard is in the list that holds the highlight, or outside both lists.
-    const QString other =
-        row.startsWith(QLatin1String("upper")) ? QStringLiteral("lower") : QStringLiteral("upper");
+    const QString other = row.startsWith(QLatin1String("not-installed"))
+                              ? QStringLiteral("installed")
+                              : QStringLiteral("not-installed");
     if (observation.framed.contains(other))
         return QStringLiteral("%1 highlighted, the focus frame in the %2 list").arg(row, other);
     if (focus == Focus::InList && observation.windowActive && observation.inactive.contains(row))

@@ -208,7 +208,7 @@ public:
     }
     MainWindow &window() { return fixture.mainWindow(); }
     // The list that the font is chosen in.
-    FontListWidget *chosenList()
+    FontListWidget *listOfTheFont()
     {
         return install ? fixture.customListWidget() : fixture.listWidget();
     }
@@ -324,7 +324,7 @@ bool TestInstallFaults::openScene(FaultScene &scene, Source font)
         return false;
     MainWindow &window = scene.fixture.open(scene.fixture.source());
     window.show();
-    return QTest::qWaitForWindowExposed(&window) && selectFile(scene.chosenList(), scene.name);
+    return QTest::qWaitForWindowExposed(&window) && selectFile(scene.listOfTheFont(), scene.name);
 }
 
 void TestInstallFaults::faultBetweenListingAndClick_data()

@@ -155,7 +155,7 @@ void MainWindowTest::mnemonicMovesFocusToBuddy_data()
 
     QTest::newRow("Alt+N") << int(Qt::Key_N) << QStringLiteral("fontFolder");
     QTest::newRow("Alt+S") << int(Qt::Key_S) << QStringLiteral("sampleText");
-    // The label sits between the two lists but leads to the upper one.
+    // The label sits between the two lists but leads to the not-installed one.
     QTest::newRow("Alt+I") << int(Qt::Key_I) << QStringLiteral("customListWidget");
 }
 
@@ -225,8 +225,8 @@ void MainWindowTest::tabMovesBetweenItemsInsideList_data()
 {
     QTest::addColumn<QString>("list");
 
-    QTest::newRow("installed") << QStringLiteral("listWidget");
-    QTest::newRow("not installed") << QStringLiteral("customListWidget");
+    QTest::newRow("installed list") << QStringLiteral("listWidget");
+    QTest::newRow("not-installed list") << QStringLiteral("customListWidget");
 }
 
 void MainWindowTest::tabMovesBetweenItemsInsideList()
@@ -420,8 +420,8 @@ void MainWindowTest::screenReaderNamesAndDescriptions_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<int>("role");
 
-    // The button shows only an icon, and the label whose mnemonic leads to the upper list says
-    // "Installed Fonts": without names of their own, a screen reader would say nothing for the
+    // The button shows only an icon, and the label whose mnemonic leads to the not-installed list
+    // says "Installed Fonts": without names of their own, a screen reader would say nothing for the
     // one and the wrong thing for the other.
     QTest::newRow("folder button")
         << QStringLiteral("fontFolderButton") << QStringLiteral("Choose folder")
@@ -433,12 +433,12 @@ void MainWindowTest::screenReaderNamesAndDescriptions_data()
         << QStringLiteral("The folder whose fonts the upper list shows; the folder button "
                           "chooses another")
         << int(QAccessible::EditableText);
-    QTest::newRow("upper list")
+    QTest::newRow("not-installed list")
         << QStringLiteral("customListWidget") << QStringLiteral("Not installed fonts")
         << QStringLiteral("The fonts of the chosen folder; the context menu installs the current "
                           "one")
         << int(QAccessible::List);
-    QTest::newRow("lower list")
+    QTest::newRow("installed list")
         << QStringLiteral("listWidget") << QStringLiteral("Installed fonts")
         << QStringLiteral("The fonts of your font folder; the context menu removes the current one")
         << int(QAccessible::List);

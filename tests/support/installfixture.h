@@ -36,7 +36,7 @@ public:
     QString font(const QString &name) const { return fontFolder + QLatin1Char('/') + name; }
     QString sourceFont(const QString &name) const { return source() + QLatin1Char('/') + name; }
 
-    // Builds the window with the upper list showing the given folder.
+    // Builds the window with the not-installed list showing the given folder.
     MainWindow &open(const QString &listedFolder);
     MainWindow &mainWindow() { return *window; }
     // The window's widgets that the tests drive.
