@@ -97,6 +97,20 @@ QString listText(const QStringList &names)
     return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+// Empty when the last fill of the folder among the entries listed the expected file names, in
+// order; else why not, saying what `list` holds.
+QString unexpectedFill(const QStringList &entries, const QString &folder,
+                       const QStringList &expected, const QString &list)
+{
+    const std::optional<QStringList> listed = listedFiles(entries, folder);
+    if (!listed)
+        return QStringLiteral("no complete fill of %1 in the trace log").arg(folder);
+    if (*listed != expected)
+        return QStringLiteral("%1 holds %2, expected %3")
+            .arg(list, listText(*listed), listText(expected));
+    return QString();
+}
+
 } // namespace
 
 // The viewer as a person uses it: the real executable under a private X server, driven by
@@ -127,6 +141,13 @@ private:
 
     bool settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
                        QImage *sample);
+    // Presses the keys and waits until the trace, from before the press (kept in *mark when
+    // given), says that the list's current row holds the path. Empty when it does, else why not.
+    QString moveTo(const QStringList &keys, const QString &list, const QString &path,
+                   qint64 *mark = nullptr);
+    // Opens the context menu with the Menu key, takes the screenshot and chooses the menu's
+    // entry. Empty when the menu came and went, else why not.
+    QString chooseMenuEntry(const QString &screenshot);
 
     // Why the last helper that returned false did so, in driver.why().
     ViewerDriver driver{QStringLiteral(QUIBRON_E2E_ARTEFACTS)};
@@ -193,22 +214,18 @@ void EndToEnd::step1_startShowsWindowListsAndFirstFont()
     QVERIFY2(!entries.isEmpty(),
              "no trace.log in the viewer's working directory: tracestatus=logall in "
              "\"Unknown Organization.conf\" was not read");
-    const std::optional<QStringList> notInstalled = listedFiles(entries, rememberedFolder());
-    QVERIFY2(notInstalled, "no complete fill of the remembered folder in the trace log");
-    const QStringList expectedNotInstalled = {QStringLiteral("C059-Roman.pfb"),
-                                              QStringLiteral("DejaVuSansMono.ttf"),
-                                              QStringLiteral("DejaVuSerif-Bold.ttf")};
-    QVERIFY2(*notInstalled == expectedNotInstalled,
-             qPrintable(QStringLiteral("the not-installed list holds %1, expected %2")
-                            .arg(listText(*notInstalled), listText(expectedNotInstalled))));
-    const std::optional<QStringList> installed = listedFiles(entries, fontsFolder());
-    QVERIFY2(installed, "no complete fill of the font folder in the trace log");
-    const QStringList expectedInstalled = {QStringLiteral("DejaVuSans.ttf"),
-                                           QStringLiteral("DejaVuSerif.ttf"),
-                                           QStringLiteral("NimbusSans-Regular.pfb")};
-    QVERIFY2(*installed == expectedInstalled,
-             qPrintable(QStringLiteral("the installed list holds %1, expected %2")
-                            .arg(listText(*installed), listText(expectedInstalled))));
+    const QString notInstalled =
+        unexpectedFill(entries, rememberedFolder(),
+                       {QStringLiteral("C059-Roman.pfb"), QStringLiteral("DejaVuSansMono.ttf"),
+                        QStringLiteral("DejaVuSerif-Bold.ttf")},
+                       QStringLiteral("the not-installed list"));
+    QVERIFY2(notInstalled.isEmpty(), qPrintable(notInstalled));
+    const QString installed =
+        unexpectedFill(entries, fontsFolder(),
+                       {QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSerif.ttf"),
+                        QStringLiteral("NimbusSans-Regular.pfb")},
+                       QStringLiteral("the installed list"));
+    QVERIFY2(installed.isEmpty(), qPrintable(installed));
     QVERIFY2(entries.contains(QStringLiteral("selectedFont-listWidget: ") + fontsFolder() +
                               QStringLiteral("/DejaVuSans.ttf")),
              "the first installed font was not selected at start-up");
@@ -250,10 +267,9 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
     const QString c059 = rememberedFolder() + QStringLiteral("/C059-Roman.pfb");
     const QString mono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
     const QString serifBold = rememberedFolder() + QStringLiteral("/DejaVuSerif-Bold.ttf");
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("alt+i")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), c059, mark),
-             qPrintable(driver.why()));
+    const QString toC059 =
+        moveTo({QStringLiteral("alt+i")}, QStringLiteral("customListWidget"), c059, &mark);
+    QVERIFY2(toC059.isEmpty(), qPrintable(toC059));
     QVERIFY2(driver.waitForTrace(QStringLiteral("font data: ") + c059, mark),
              qPrintable(driver.why()));
     QImage c059Sample;
@@ -266,10 +282,9 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
     QVERIFY2(changedToC059,
              qPrintable(QStringLiteral("the sample did not change to C059: ") + driver.why()));
 
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), mono, mark),
-             qPrintable(driver.why()));
+    const QString toMono =
+        moveTo({QStringLiteral("Down")}, QStringLiteral("customListWidget"), mono);
+    QVERIFY2(toMono.isEmpty(), qPrintable(toMono));
     QImage monoSample;
     const bool changedToMono = settledSample(
         QStringLiteral("step2-notinstalled-down"),
@@ -281,14 +296,12 @@ void EndToEnd::step2_typingAndArrowKeysRedrawTheSample()
              qPrintable(QStringLiteral("the sample did not change to DejaVu Sans Mono: ") +
                         driver.why()));
 
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), serifBold, mark),
-             qPrintable(driver.why()));
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Up")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("customListWidget"), mono, mark),
-             qPrintable(driver.why()));
+    const QString toSerifBold =
+        moveTo({QStringLiteral("Down")}, QStringLiteral("customListWidget"), serifBold);
+    QVERIFY2(toSerifBold.isEmpty(), qPrintable(toSerifBold));
+    const QString backToMono =
+        moveTo({QStringLiteral("Up")}, QStringLiteral("customListWidget"), mono);
+    QVERIFY2(backToMono.isEmpty(), qPrintable(backToMono));
     QImage monoAgain;
     const bool drawnAsBefore = settledSample(
         QStringLiteral("step2-notinstalled-up"),
@@ -306,15 +319,9 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     const QString installedMono = fontsFolder() + QStringLiteral("/DejaVuSansMono.ttf");
     const QString rememberedMono = rememberedFolder() + QStringLiteral("/DejaVuSansMono.ttf");
     qint64 mark = traceEnd();
-    QString menu;
     QImage shot;
-    QVERIFY2(driver.key({QStringLiteral("Menu")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForPopup(&menu),
-             qPrintable(QStringLiteral("no context menu: ") + driver.why()));
-    QVERIFY2(driver.screenshot(QStringLiteral("step3-install-menu")), qPrintable(driver.why()));
-    QVERIFY2(driver.key({QStringLiteral("Down"), QStringLiteral("Return")}),
-             qPrintable(driver.why()));
-    QVERIFY2(driver.waitForNoPopup(), qPrintable(driver.why()));
+    const QString installed = chooseMenuEntry(QStringLiteral("step3-install-menu"));
+    QVERIFY2(installed.isEmpty(), qPrintable(installed));
 
     QVERIFY2(
         waitFor([&] { return QFile::exists(installedMono); }),
@@ -326,13 +333,12 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
              "the installed list was not refilled after Install");
     const QStringList entries = traceSince(mark);
     QVERIFY2(entries.contains(QStringLiteral("|: installFont()")), "installFont() was not traced");
-    const QStringList afterInstall = {
-        QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSansMono.ttf"),
-        QStringLiteral("DejaVuSerif.ttf"), QStringLiteral("NimbusSans-Regular.pfb")};
-    const QStringList refilled = *listedFiles(entries, fontsFolder());
-    QVERIFY2(refilled == afterInstall,
-             qPrintable(QStringLiteral("after Install the installed list holds %1, expected %2")
-                            .arg(listText(refilled), listText(afterInstall))));
+    const QString refilled = unexpectedFill(
+        entries, fontsFolder(),
+        {QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSansMono.ttf"),
+         QStringLiteral("DejaVuSerif.ttf"), QStringLiteral("NimbusSans-Regular.pfb")},
+        QStringLiteral("after Install the installed list"));
+    QVERIFY2(refilled.isEmpty(), qPrintable(refilled));
     QVERIFY2(settledSample(QStringLiteral("step3-installed"), anySample, &shot),
              qPrintable(driver.why()));
 
@@ -340,29 +346,18 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     // which starts the focus chain; its first row becomes current as it takes the focus.
     const QString serif = fontsFolder() + QStringLiteral("/DejaVuSerif.ttf");
     const QString nimbus = fontsFolder() + QStringLiteral("/NimbusSans-Regular.pfb");
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("alt+s"), QStringLiteral("Tab"), QStringLiteral("Tab")}),
-             qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"),
-                               fontsFolder() + QStringLiteral("/DejaVuSans.ttf"), mark),
-             qPrintable(driver.why()));
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"), installedMono, mark),
-             qPrintable(driver.why()));
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Down")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"), serif, mark),
-             qPrintable(driver.why()));
+    const QString intoInstalled =
+        moveTo({QStringLiteral("alt+s"), QStringLiteral("Tab"), QStringLiteral("Tab")},
+               QStringLiteral("listWidget"), fontsFolder() + QStringLiteral("/DejaVuSans.ttf"));
+    QVERIFY2(intoInstalled.isEmpty(), qPrintable(intoInstalled));
+    for (const QString &next : {installedMono, serif}) {
+        const QString down = moveTo({QStringLiteral("Down")}, QStringLiteral("listWidget"), next);
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+    }
 
     mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Menu")}), qPrintable(driver.why()));
-    QVERIFY2(driver.waitForPopup(&menu),
-             qPrintable(QStringLiteral("no context menu: ") + driver.why()));
-    QVERIFY2(driver.screenshot(QStringLiteral("step3-remove-menu")), qPrintable(driver.why()));
-    QVERIFY2(driver.key({QStringLiteral("Down"), QStringLiteral("Return")}),
-             qPrintable(driver.why()));
-    QVERIFY2(driver.waitForNoPopup(), qPrintable(driver.why()));
+    const QString removed = chooseMenuEntry(QStringLiteral("step3-remove-menu"));
+    QVERIFY2(removed.isEmpty(), qPrintable(removed));
 
     QVERIFY2(waitFor([&] { return !QFile::exists(serif); }),
              "Remove did not delete DejaVuSerif.ttf from the font folder");
@@ -378,11 +373,9 @@ void EndToEnd::step3_contextMenuInstallsAndRemoves()
     QVERIFY2(driver.waitForRow(QStringLiteral("listWidget"), nimbus, mark),
              qPrintable(QStringLiteral("the removed row did not give way to the one below it: ") +
                         driver.why()));
-    mark = traceEnd();
-    QVERIFY2(driver.key({QStringLiteral("Up")}), qPrintable(driver.why()));
-    QVERIFY2(
-        driver.waitForRow(QStringLiteral("listWidget"), installedMono, mark),
-        qPrintable(QStringLiteral("the removed font's row is still in the list: ") + driver.why()));
+    const QString up = moveTo({QStringLiteral("Up")}, QStringLiteral("listWidget"), installedMono);
+    QVERIFY2(up.isEmpty(),
+             qPrintable(QStringLiteral("the removed font's row is still in the list: ") + up));
     QVERIFY2(settledSample(QStringLiteral("step3-removed"), anySample, &shot),
              qPrintable(driver.why()));
 }
@@ -441,14 +434,12 @@ void EndToEnd::step4_aboutQuitAndRestart()
     const QStringList entries = traceSince(mark);
     QVERIFY2(listedFiles(entries, rememberedFolder()).value_or(QStringList()).size() == 3,
              "the remembered folder was not listed again on the second start");
-    const QStringList expectedInstalled = {QStringLiteral("DejaVuSans.ttf"),
-                                           QStringLiteral("DejaVuSansMono.ttf"),
-                                           QStringLiteral("NimbusSans-Regular.pfb")};
-    const QStringList installed = listedFiles(entries, fontsFolder()).value_or(QStringList());
-    QVERIFY2(installed == expectedInstalled,
-             qPrintable(QStringLiteral("on the second start the installed list holds %1, "
-                                       "expected %2")
-                            .arg(listText(installed), listText(expectedInstalled))));
+    const QString installed =
+        unexpectedFill(entries, fontsFolder(),
+                       {QStringLiteral("DejaVuSans.ttf"), QStringLiteral("DejaVuSansMono.ttf"),
+                        QStringLiteral("NimbusSans-Regular.pfb")},
+                       QStringLiteral("on the second start the installed list"));
+    QVERIFY2(installed.isEmpty(), qPrintable(installed));
     // The first installed font is DejaVu Sans again, so the restored text looks exactly as it
     // did when it was typed.
     QImage sample;
@@ -465,6 +456,30 @@ void EndToEnd::step4_aboutQuitAndRestart()
 
 // Screenshots until two in a row show the same sample and the sample is accepted; the last one
 // is kept as the artefact of that name.
+QString EndToEnd::moveTo(const QStringList &keys, const QString &list, const QString &path,
+                         qint64 *mark)
+{
+    const qint64 before = traceEnd();
+    if (mark)
+        *mark = before;
+    if (!driver.key(keys) || !driver.waitForRow(list, path, before))
+        return driver.why();
+    return QString();
+}
+
+QString EndToEnd::chooseMenuEntry(const QString &screenshot)
+{
+    QString menu;
+    if (!driver.key({QStringLiteral("Menu")}))
+        return driver.why();
+    if (!driver.waitForPopup(&menu))
+        return QStringLiteral("no context menu: ") + driver.why();
+    if (!driver.screenshot(screenshot) ||
+        !driver.key({QStringLiteral("Down"), QStringLiteral("Return")}) || !driver.waitForNoPopup())
+        return driver.why();
+    return QString();
+}
+
 bool EndToEnd::settledSample(const QString &name, const std::function<bool(const QImage &)> &accept,
                              QImage *sample)
 {
