@@ -252,6 +252,18 @@ void startBesideBounds(benchmark::State &state, GeneratedFontFolder::Kind kind, 
     std::vector<double> bare;
     std::vector<double> floor;
     std::vector<double> textFloor;
+    // The floor program started with the arguments, in a home like the viewer's.
+    const auto floorStart = [&](std::vector<double> *seconds, const QStringList &arguments) {
+        return [&, seconds, arguments] {
+            const ViewerHome home(*x, folder.path(), pangram);
+            Launched launched;
+            const std::optional<double> started = launched.start(
+                *x, floorProgram, home.environment(), home.at("work"), [] { return true; },
+                arguments);
+            failed = failed || !started;
+            seconds->push_back(started.value_or(0));
+        };
+    };
     SideBySide steps({{"quibron",
                        [&] {
                            const ViewerHome home(*x, folder.path(), pangram);
@@ -268,27 +280,8 @@ void startBesideBounds(benchmark::State &state, GeneratedFontFolder::Kind kind, 
                            bare.push_back(seconds ? seconds->fastest() : 0);
                            return bare.back();
                        }},
-                      {"floor",
-                       [&] {
-                           const ViewerHome home(*x, folder.path(), pangram);
-                           Launched launched;
-                           const std::optional<double> seconds =
-                               launched.start(*x, floorProgram, home.environment(), home.at("work"),
-                                              [] { return true; });
-                           failed = failed || !seconds;
-                           floor.push_back(seconds.value_or(0));
-                       }},
-                      {"textfloor",
-                       [&] {
-                           const ViewerHome home(*x, folder.path(), pangram);
-                           Launched launched;
-                           const std::optional<double> seconds =
-                               launched.start(*x, floorProgram, home.environment(), home.at("work"),
-                                              [] { return true; }, {QStringLiteral("--text")});
-                           failed = failed || !seconds;
-                           textFloor.push_back(seconds.value_or(0));
-                       },
-                       nullptr,
+                      {"floor", floorStart(&floor, {})},
+                      {"textfloor", floorStart(&textFloor, {QStringLiteral("--text")}), nullptr,
                        // Any Qt program's start with the fonts installed where fontconfig reads
                        // them, which the viewer leaves out: no bound of the viewer's.
                        true}});
