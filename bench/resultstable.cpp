@@ -162,6 +162,11 @@ int ResultsTable::repetitionsOf(const std::vector<std::string> &names) const
     return most;
 }
 
+std::string ResultsTable::mediansOver(const std::vector<std::string> &names) const
+{
+    return "medians over " + std::to_string(repetitionsOf(names)) + " repetitions";
+}
+
 void ResultsTable::print(std::ostream &out, Style style) const
 {
     for (const Table &table : {scanTable(), paintTable(), shapedPaintTable(), startupTable(),
@@ -221,9 +226,8 @@ void ResultsTable::Table::print(std::ostream &out, Style style) const
 ResultsTable::Table ResultsTable::scanTable() const
 {
     Table table;
-    table.title = "Folder scan: time per entry, medians over " +
-                  std::to_string(repetitionsOf(namesOf(scanKinds, scanSizes, scanName))) +
-                  " repetitions";
+    table.title =
+        "Folder scan: time per entry, " + mediansOver(namesOf(scanKinds, scanSizes, scanName));
     table.notes = {"bare FreeType: FreeType alone on the same files, the fastest in each round "
                    "of three ways: mapped (FT_New_Face) and read (FT_Open_Face on blocks of "
                    "positioned reads), each with the two names and FT_Done_Face, in a process of "
@@ -256,9 +260,8 @@ ResultsTable::Table ResultsTable::scanTable() const
 ResultsTable::Table ResultsTable::paintTable() const
 {
     Table table;
-    table.title = "Sample paint: time per paint, medians over " +
-                  std::to_string(repetitionsOf(namesOf(paintFonts, paintLengths, paintName))) +
-                  " repetitions";
+    table.title = "Sample paint: time per paint, " +
+                  mediansOver(namesOf(paintFonts, paintLengths, paintName));
     table.notes = {"GD+decode: GD's calls, PNG encoding and decoding; FreeType all/visible: every "
                    "glyph, or those of the visible chunks; Qt: QPainter::drawText"};
     table.header = {"font", "chars", "paint",   "GD+decode", "FT all",       "FT visible",
@@ -285,11 +288,9 @@ ResultsTable::Table ResultsTable::paintTable() const
 ResultsTable::Table ResultsTable::shapedPaintTable() const
 {
     Table table;
-    table.title =
-        "Sample paint in DejaVu Sans with the program's GD (shaping) beside the system's "
-        "GD (unshaped), medians over " +
-        std::to_string(repetitionsOf(namesOf(shapedScripts, shapedLengths, shapedPaintName))) +
-        " repetitions";
+    table.title = "Sample paint in DejaVu Sans with the program's GD (shaping) beside the system's "
+                  "GD (unshaped), " +
+                  mediansOver(namesOf(shapedScripts, shapedLengths, shapedPaintName));
     table.notes = {"system GD+d: the system's unshaped GD doing GD+decode's part, a comparison"};
     table.header = {"script",      "chars", "paint",     "GD+decode",
                     "system GD+d", "p/GD",  "GD/system", "target (p/GD)"};
@@ -311,9 +312,8 @@ ResultsTable::Table ResultsTable::shapedPaintTable() const
 ResultsTable::Table ResultsTable::startupTable() const
 {
     Table table;
-    table.title = "Start-up under X: from the launch to the first painted sample, medians over " +
-                  std::to_string(repetitionsOf(namesOf(scanKinds, startupSizes, startupNameOf))) +
-                  " repetitions";
+    table.title = "Start-up under X: from the launch to the first painted sample, " +
+                  mediansOver(namesOf(scanKinds, startupSizes, startupNameOf));
     table.notes = {"floor: an empty Qt window; text floor: a Qt window with one line of text; "
                    "bare: FreeType alone on the same files, as in the scan's table"};
     table.header = {"folder", "entries", "quibron",        "floor",     "text floor",
@@ -368,11 +368,9 @@ ResultsTable::Table ResultsTable::residentTable() const
 ResultsTable::Table ResultsTable::keystrokeTable() const
 {
     Table table;
-    table.title =
-        "Keystroke in the sample text under X, to the repainted sample on the screen; "
-        "medians over " +
-        std::to_string(repetitionsOf(namesOf(paintFonts, keystrokeLengths, keystrokeName))) +
-        " repetitions of the mean over the keys";
+    table.title = "Keystroke in the sample text under X, to the repainted sample on the screen; " +
+                  mediansOver(namesOf(paintFonts, keystrokeLengths, keystrokeName)) +
+                  " of the mean over the keys";
     table.header = {"font", "chars", "latency", "extra paints", "/truetype", "target (/truetype)"};
     for (const PaintFont font : paintFonts) {
         for (const int length : keystrokeLengths) {

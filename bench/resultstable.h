@@ -44,6 +44,8 @@ private:
     int repetitionsOf(const std::string &name) const;
     // The most repetitions that any of the benchmarks had.
     int repetitionsOf(const std::vector<std::string> &names) const;
+    // "medians over N repetitions", N the most that any of the benchmarks had, for a title.
+    std::string mediansOver(const std::vector<std::string> &names) const;
     // A table of figures: its title and notes, a header and rows of cells, and lines after it.
     struct Table
     {

@@ -1,12 +1,13 @@
 #include "core/files/fontfilecopy.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/notregularentry.h"
+#include "tests/support/temporaryfolder.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -22,7 +23,9 @@ enum class Entry
     DanglingLink,
 };
 
-// Makes the entry; false when this platform cannot make it.
+// Makes the entry; false when this platform cannot make it. A link to a pipe is the test's own
+// pipe: nothing is ever written through it, but a link to a device here would be copied without
+// end if the check were lost.
 bool make(Entry entry, const QString &path)
 {
     switch (entry) {
@@ -31,22 +34,13 @@ bool make(Entry entry, const QString &path)
     case Entry::Font:
         return QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF_BOLD), path);
     case Entry::Folder:
-        return QDir().mkdir(path);
+        return makeNotRegularEntry(NotRegularEntry::Folder, path);
     case Entry::Fifo:
-        return makeFifo(path);
-#ifdef Q_OS_UNIX
-    // A link to a pipe of the test's own: nothing is ever written through it, but a link to a
-    // device here would be copied without end if the check were lost.
+        return makeNotRegularEntry(NotRegularEntry::Fifo, path);
     case Entry::LinkToFifo:
-        return makeFifo(path + QStringLiteral(".fifo")) &&
-               QFile::link(path + QStringLiteral(".fifo"), path);
+        return makeNotRegularEntry(NotRegularEntry::LinkToFifo, path);
     case Entry::DanglingLink:
-        return QFile::link(path + QStringLiteral(".gone"), path);
-#else
-    case Entry::LinkToFifo:
-    case Entry::DanglingLink:
-        return false;
-#endif
+        return makeNotRegularEntry(NotRegularEntry::DanglingLink, path);
     }
     return false;
 }
@@ -85,8 +79,7 @@ void TestFontFileCopy::initTestCase()
 
 void TestFontFileCopy::copiesTheFileWhole()
 {
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
+    QUIBRON_TEMPORARY_FOLDER(root);
     const QString source = root.filePath(QStringLiteral("a.ttf"));
     const QString destination = root.filePath(QStringLiteral("fonts/a.ttf"));
     QVERIFY(QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF), source));
@@ -143,8 +136,7 @@ void TestFontFileCopy::failureNamesTheReasonAndLeavesNothing()
     QFETCH(bool, folderExists);
     QFETCH(QString, reason);
 
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
+    QUIBRON_TEMPORARY_FOLDER(root);
     const QString sourcePath = root.filePath(QStringLiteral("b.ttf"));
     const QString folder = root.filePath(QStringLiteral("fonts"));
     const QString destinationPath = folder + QStringLiteral("/b.ttf");

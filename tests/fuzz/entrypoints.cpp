@@ -239,7 +239,8 @@ void EntryPoints::appSettings(const QByteArray &input)
     WindowPlacement::isReachable(stored.pos, stored.size.width(), {QRect(0, 0, 800, 600)});
     ChunkRenderer::chunksOf(stored.sampleText);
 
-    // Written back as the window writes them at close, and the list's folder as a fill writes it.
+    // Written back as the window writes them at close, and the not-installed list's folder as a
+    // fill writes it.
     QSettings written(folder + QStringLiteral("/written.conf"), QSettings::NativeFormat);
     stored.write(written);
     ApplicationSettings::writeFilledFolder(written, stored.lastFolder);

@@ -1,4 +1,5 @@
 #include "tests/fuzz/entrypoints.h"
+#include "tests/support/temporaryfolder.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -94,8 +94,7 @@ void FuzzRegressionsTest::keptGlyphCheckAgreesWithFreshOne()
     QFETCH(QString, text);
     QFETCH(int, resolution);
     QFETCH(bool, fails);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     QVERIFY(writeFile(path, font));
 

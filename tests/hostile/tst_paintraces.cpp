@@ -8,6 +8,7 @@
 #include "core/render/chunkrenderer.h"
 #include "core/render/fontcopycache.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/temporaryfolder.h"
 #include "tests/support/testfiles.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -143,8 +143,7 @@ void TestPaintRaces::fontChangesWhilePainted()
     if (Change(change) == Change::SwapInPipe && RegularFile::isPortableBuild())
         QSKIP(portableBuildBlocksOnSwappedPipe);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QDir dir(folder.path());
     const QString path = dir.filePath(QStringLiteral("font.ttf"));
     const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
@@ -229,8 +228,7 @@ void TestPaintRaces::copyKeepsWhatWasOpened()
     if (change == QLatin1String("write copy") && RegularFile::isPortableBuild())
         QSKIP("the build with Qt alone makes the copy a temporary file, which its name reaches");
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     QVERIFY(writeFile(path, regular));
@@ -290,8 +288,7 @@ void TestPaintRaces::copyKeptWhileFileUnchanged()
     QFETCH(Between, between);
     QFETCH(bool, kept);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     const QString other = folder.filePath(QStringLiteral("other.ttf"));
     const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
@@ -363,8 +360,7 @@ void TestPaintRaces::copyKeptWhileFileUnchanged()
 // yet tell a rewrite within the same tick from no change at all.
 void TestPaintRaces::copyOfRecentFileNotKept()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     QVERIFY(writeFile(path, readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF))));
 
@@ -379,8 +375,7 @@ void TestPaintRaces::copyOfRecentFileNotKept()
 // at the size it has now, and that copy is kept.
 void TestPaintRaces::fileChangedWhileCopiedIsCopiedAgain()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("font.ttf"));
     const QByteArray regular = readFile(QStringLiteral(QUIBRON_TEST_FONT_TTF));
     QVERIFY(writeFile(path, regular));
@@ -422,8 +417,7 @@ void TestPaintRaces::sampleViewKeepsOneCopy()
     }
     QCOMPARE(errors.size(), 0);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     view.setFontPath(folder.filePath(QStringLiteral("gone.ttf")));
     view.viewport()->repaint();
     QCOMPARE(liveFontCopies(), before);

@@ -7,6 +7,8 @@
 
 #include "core/render/chunkrenderer.h"
 #include "images/imagedir.h"
+#include "tests/support/notregularentry.h"
+#include "tests/support/temporaryfolder.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/tracecapture.h"
 
@@ -22,7 +24,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -295,8 +296,7 @@ void TestSampleView::chunksEndOnCharacterBoundaries()
 // Every chunk fails on its own, paint after paint, and the mascot is drawn all the same.
 void TestSampleView::unusableFontReportsEveryChunk()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("noise.ttf"));
     QRandomGenerator random(5);
     QVERIFY(writeFile(path, randomBytes(4096, random)));
@@ -329,8 +329,7 @@ void TestSampleView::unusableFontReportsEveryChunk()
 // the private copy of the font instead, so the font at that path is drawn, and no other.
 void TestSampleView::fontPathWithSemicolonDrawsThatFont()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("a;b")));
     const QString path = folder.filePath(QStringLiteral("a;b/sans.ttf"));
     QVERIFY(QFile::copy(ttfFont, path));
@@ -349,8 +348,7 @@ void TestSampleView::fontPathWithSemicolonDrawsThatFont()
 
 void TestSampleView::fontPathOutsideAscii()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Шрифты")));
     const QString path = folder.filePath(QStringLiteral("Шрифты/Écriture.ttf"));
     QVERIFY(QFile::copy(ttfFont, path));
@@ -619,8 +617,7 @@ void TestSampleView::oversizedChunkIsRefused()
     QFETCH(QString, text);
     QFETCH(bool, drawn);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("scaled.ttf"));
     const QByteArray scaled = withUnitsPerEm(readFile(ttfFont), quint16(unitsPerEm));
     QVERIFY(!scaled.isEmpty());
@@ -674,22 +671,19 @@ void TestSampleView::fontFileThatCannotBeDrawn()
     QFETCH(QString, kind);
     QFETCH(QString, message);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     const QString path = folder.filePath(QStringLiteral("font.pfa"));
     if (kind == QLatin1String("vanished")) {
         QVERIFY(QFile::copy(ttfFont, path));
         QVERIFY(QFile::remove(path));
     } else if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("font.pfa")));
+        QVERIFY(makeNotRegularEntry(NotRegularEntry::Folder, path));
     } else if (kind == QLatin1String("pipe")) {
-        QVERIFY(makeFifo(path));
+        QVERIFY(makeNotRegularEntry(NotRegularEntry::Fifo, path));
     } else if (kind == QLatin1String("linked pipe")) {
-        const QString pipe = folder.filePath(QStringLiteral("pipe"));
-        QVERIFY(makeFifo(pipe));
-        QVERIFY(QFile::link(pipe, path));
+        QVERIFY(makeNotRegularEntry(NotRegularEntry::LinkToFifo, path));
     } else if (kind == QLatin1String("dangling")) {
-        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.pfa")), path));
+        QVERIFY(makeNotRegularEntry(NotRegularEntry::DanglingLink, path));
     } else {
         // The size costs no disk: all but the header is a hole.
         QFile file(path);
@@ -712,8 +706,7 @@ void TestSampleView::fontFileThatCannotBeDrawn()
 // The program's copy of GD's message is GD's own, word for word.
 void TestSampleView::cannotOpenIsGdsOwnText()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QUIBRON_TEMPORARY_FOLDER(folder);
     QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("missing.ttf")));
     QByteArray text("A");
     int brect[8] = {};

@@ -2,6 +2,8 @@
 #include "tests/support/tracecapture.h"
 #include "trace/trace.h"
 
+#include "tests/support/notregularentry.h"
+#include "tests/support/temporaryfolder.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/watchedtest.h"
 
@@ -12,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSize>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
 #include <QtTest>
@@ -245,8 +246,7 @@ void TraceTest::dispatch()
     QFETCH(QStringList, console);
     QFETCH(QStringList, log);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     Trace state(dir.filePath(QStringLiteral("log")), status, QStringLiteral("normal"), filter);
     QStringList messages;
     {
@@ -263,8 +263,7 @@ void TraceTest::dispatch()
 // the filter worked out from them must follow every change.
 void TraceTest::settingsChangedAfterConstruction()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     Trace state(dir.filePath(QStringLiteral("log")), QStringLiteral("filterconsole"),
                 QStringLiteral("normal"), QStringLiteral("alpha"));
     auto console = [&state](const char *value) {
@@ -451,8 +450,7 @@ void TraceTest::logFileName()
 
 void TraceTest::perDayFilesRemain()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
                 QStringLiteral("append"), QString());
     state.writeTraceLog(QStringLiteral("x: first"), QDate(2006, 5, 17));
@@ -464,8 +462,7 @@ void TraceTest::perDayFilesRemain()
 
 void TraceTest::lineLayout()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
                 QStringLiteral("normal"), QString());
 
@@ -489,8 +486,7 @@ void TraceTest::lineLayout()
 // Like two runs of the program: an existing file keeps its content and gains lines at its end.
 void TraceTest::linesAreAppended()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     const QString path = dir.filePath(QStringLiteral("trace.log"));
     {
         QFile earlier(path);
@@ -507,8 +503,7 @@ void TraceTest::linesAreAppended()
 
 void TraceTest::lineFeedsInTextKept()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     Trace state(dir.filePath(QStringLiteral("trace")), QStringLiteral("normal"),
                 QStringLiteral("normal"), QString());
     state.writeTraceLog(QStringLiteral("x: one\ntwo\r\nthree"));
@@ -520,8 +515,7 @@ void TraceTest::lineFeedsInTextKept()
 
 void TraceTest::missingFolderLosesLinesQuietly()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     const QString folder = dir.filePath(QStringLiteral("missing"));
     Trace state(folder + QStringLiteral("/trace"), QStringLiteral("normal"),
                 QStringLiteral("normal"), QString());
@@ -547,43 +541,34 @@ void TraceTest::missingFolderLosesLinesQuietly()
 
 void TraceTest::logOnlyToRegularFiles_data()
 {
-    QTest::addColumn<QString>("entry");
+    QTest::addColumn<NotRegularEntry>("entry");
+    QTest::addColumn<bool>("withReader");
     QTest::addColumn<bool>("written");
 
     // Opened the ordinary way for writing, a pipe without reader waits for one for good.
-    QTest::newRow("FIFO without a reader") << "fifo" << false;
+    QTest::newRow("FIFO without a reader") << NotRegularEntry::Fifo << false << false;
     // ... and one with a reader takes the line away from the log.
-    QTest::newRow("FIFO with a reader") << "fifo with a reader" << false;
-    QTest::newRow("link to a FIFO") << "link to a fifo" << false;
-    QTest::newRow("folder") << "folder" << false;
-    QTest::newRow("link to a regular file") << "link to a file" << true;
+    QTest::newRow("FIFO with a reader") << NotRegularEntry::Fifo << true << false;
+    QTest::newRow("link to a FIFO") << NotRegularEntry::LinkToFifo << false << false;
+    QTest::newRow("folder") << NotRegularEntry::Folder << false << false;
+    QTest::newRow("link to a regular file") << NotRegularEntry::LinkToFile << false << true;
 }
 
 // Something named like the log that is not a regular file loses the line without a message, as
 // a log that cannot be opened does; the console still gets its copy.
 void TraceTest::logOnlyToRegularFiles()
 {
-    QFETCH(QString, entry);
+    QFETCH(NotRegularEntry, entry);
+    QFETCH(bool, withReader);
     QFETCH(bool, written);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     const QString log = dir.filePath(QStringLiteral("trace.log"));
-    const QString target = dir.filePath(QStringLiteral("target"));
-    bool made = false;
-    if (entry.startsWith(QLatin1String("fifo")))
-        made = makeFifo(log);
-    else if (entry == QLatin1String("link to a fifo"))
-        made = makeFifo(target) && QFile::link(target, log);
-    else if (entry == QLatin1String("folder"))
-        made = QDir(dir.path()).mkdir(QStringLiteral("trace.log"));
-    else
-        made = writeFile(target, QByteArray()) && QFile::link(target, log);
-    if (!made)
+    if (!makeNotRegularEntry(entry, log))
         QSKIP("this system cannot make such an entry");
 
     int reader = -1;
-    if (entry == QLatin1String("fifo with a reader")) {
+    if (withReader) {
 #ifdef Q_OS_UNIX
         reader = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif
@@ -610,11 +595,11 @@ void TraceTest::logOnlyToRegularFiles()
 #endif
     }
     if (written) {
-        QCOMPARE(logLines(target), QStringList{"x: y"});
+        QCOMPARE(logLines(linkTargetOf(log)), QStringList{"x: y"});
         QVERIFY(QFileInfo(log).isSymLink());
     } else {
         QVERIFY(QFileInfo::exists(log) && !QFileInfo(log).isFile());
-        if (entry == QLatin1String("folder"))
+        if (entry == NotRegularEntry::Folder)
             QCOMPARE(QDir(log).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList());
     }
@@ -675,8 +660,7 @@ void TraceTest::settingText()
     QFETCH(QByteArray, written);
     QFETCH(QString, expected);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     const QString path = dir.filePath(QStringLiteral("store.conf"));
     QVERIFY(writeFile(path, "[General]\nkey=" + written + "\n"));
     const QSettings settings(path, QSettings::IniFormat);
@@ -737,8 +721,7 @@ void TraceTest::settingsReadBeforeMain()
     QFETCH(QStringList, log);
     QFETCH(QStringList, console);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QUIBRON_TEMPORARY_FOLDER(dir);
     const QString config = dir.filePath(QStringLiteral("config"));
     const QString work = dir.filePath(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(config));
