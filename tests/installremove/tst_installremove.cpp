@@ -30,6 +30,26 @@ QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
     return items;
 }
 
+// A table of two rows, "install" and "remove", with the column install and a text column.
+void addInstallAndRemoveRows(const char *column, const QString &install, const QString &remove)
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>(column);
+
+    QTest::newRow("install") << true << install;
+    QTest::newRow("remove") << false << remove;
+}
+
+// What the window's context menu runs: Install for the not-installed list, Remove for the
+// installed one.
+void runSlot(MainWindow &window, bool install)
+{
+    if (install)
+        window.installFont();
+    else
+        window.removeFont();
+}
+
 } // namespace
 
 class TestInstallRemove : public QObject
@@ -348,12 +368,9 @@ void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
 
 void TestInstallRemove::placeholderGivesMessageWithEmptyName_data()
 {
-    QTest::addColumn<bool>("install");
-    QTest::addColumn<QString>("prefix");
-
     // Two spaces stand where the file's name would be.
-    QTest::newRow("install") << true << QStringLiteral("Could n't install  font. ");
-    QTest::newRow("remove") << false << QStringLiteral("Could n't remove  font. ");
+    addInstallAndRemoveRows("prefix", QStringLiteral("Could n't install  font. "),
+                            QStringLiteral("Could n't remove  font. "));
 }
 
 void TestInstallRemove::placeholderGivesMessageWithEmptyName()
@@ -370,10 +387,7 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     list->setCurrentRow(0);
 
     const TraceCapture log(TraceCapture::Log);
-    if (install)
-        window.installFont();
-    else
-        window.removeFont();
+    runSlot(window, install);
 
     const QStringList errors = log.errors();
     QCOMPARE(errors.size(), 1);
@@ -388,11 +402,8 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
 
 void TestInstallRemove::noCurrentItemDoesNothing_data()
 {
-    QTest::addColumn<bool>("install");
-    QTest::addColumn<QString>("entryLine");
-
-    QTest::newRow("install") << true << QStringLiteral("|: installFont()");
-    QTest::newRow("remove") << false << QStringLiteral("|: removeFont()");
+    addInstallAndRemoveRows("entryLine", QStringLiteral("|: installFont()"),
+                            QStringLiteral("|: removeFont()"));
 }
 
 void TestInstallRemove::noCurrentItemDoesNothing()
@@ -414,10 +425,7 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     const QList<QListWidgetItem *> installedBefore = itemsOf(f.listWidget());
 
     const TraceCapture log(TraceCapture::Log);
-    if (install)
-        window.installFont();
-    else
-        window.removeFont();
+    runSlot(window, install);
 
     QCOMPARE(log.logLines(), QStringList({entryLine}));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);
