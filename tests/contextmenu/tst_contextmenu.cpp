@@ -2,6 +2,7 @@
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/fixturefonts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/folderdialogdriver.h"
 #include "tests/support/installfixture.h"
@@ -99,28 +100,11 @@ protected:
 };
 
 // The window shown and active on the installed fonts and the not-installed ones (in the folder it
-// lists), each a copy of the test font that its name stands for: a.ttf the regular TrueType font,
-// b.ttf the bold one, c.pfb and d.pfb the Type 1 font.
+// lists), copied as copyFixtureFonts copies them.
 bool showFonts(InstallFixture &f, const QStringList &installed, const QStringList &notInstalled)
 {
-    const QMap<QString, const char *> sources = {
-        {QStringLiteral("a.ttf"), QUIBRON_TEST_FONT_TTF},
-        {QStringLiteral("b.ttf"), QUIBRON_TEST_FONT_TTF_BOLD},
-        {QStringLiteral("c.pfb"), QUIBRON_TEST_FONT_PFB},
-        {QStringLiteral("d.pfb"), QUIBRON_TEST_FONT_PFB}};
-    const auto copy = [&sources](const QString &name, const QString &destination) {
-        return sources.contains(name) && copyFont(sources.value(name), destination);
-    };
-    if (!f.isValid())
+    if (!copyFixtureFonts(f, installed, notInstalled))
         return false;
-    for (const QString &name : installed) {
-        if (!copy(name, f.font(name)))
-            return false;
-    }
-    for (const QString &name : notInstalled) {
-        if (!copy(name, f.sourceFont(name)))
-            return false;
-    }
     f.open(f.source());
     return f.showAndActivate();
 }

@@ -2,6 +2,7 @@
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/fixturefonts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/listrows.h"
@@ -90,11 +91,8 @@ void TestInstallRemove::init()
 void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
 {
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("z.pfb"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf"), QStringLiteral("c.pfb")},
+                             {QStringLiteral("b.ttf"), QStringLiteral("z.pfb")}));
     MainWindow &window = f.open(f.source());
     QVERIFY(selectFile(f.customListWidget(), QStringLiteral("b.ttf")));
 
@@ -162,8 +160,7 @@ void TestInstallRemove::installFailureChangesNothing()
     QFETCH(int, failure);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf")}));
     if (failure == NameExists || failure == FromFontFolder)
         QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(name)));
     if (failure == NameExists || failure == SourceGone)
@@ -254,12 +251,9 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     QFETCH(int, row);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
     const QStringList names = {QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
                                QStringLiteral("c.pfb")};
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(names.at(0))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(names.at(1))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(names.at(2))));
+    QVERIFY(copyFixtureFonts(f, names));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.sourceFont(names.at(row))));
     MainWindow &window = f.open(f.source());
     FontListWidget *installed = f.listWidget();
@@ -306,8 +300,7 @@ void TestInstallRemove::removeFailureKeepsItem()
     QFETCH(QString, name);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf")}));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(name)));
     MainWindow &window = f.open(f.source());
     FontListWidget *installed = f.listWidget();
@@ -340,9 +333,7 @@ void TestInstallRemove::removeFailureKeepsItem()
 void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
 {
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf"), QStringLiteral("b.ttf")}));
     MainWindow &window = f.open(f.source());
     QVERIFY(selectFile(f.listWidget(), QStringLiteral("b.ttf")));
 
@@ -412,9 +403,7 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     QFETCH(QString, entryLine);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf")}, {QStringLiteral("b.ttf")}));
     MainWindow &window = f.open(f.source());
     f.listWidget()->setCurrentItem(nullptr);
     f.customListWidget()->setCurrentItem(nullptr);
