@@ -4,16 +4,15 @@
 #include "sampleview/sampleview.h"
 #include "tests/support/fixturefonts.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/folderdialogdriver.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/listrows.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
+#include "tests/support/windowsteps.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QToolButton>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -439,28 +438,14 @@ void TestContextMenu::menuActsOnTheHighlightedFont()
     const auto listNamed = [&ui](const QString &name) {
         return name == QLatin1String("not-installed") ? ui.customListWidget : ui.listWidget;
     };
-    const auto pointIn = [](FontListWidget *list, const QString &where) {
-        return where == QLatin1String("free")
-                   ? QPoint(10, list->viewport()->height() - 5)
-                   : list->visualItemRect(list->item(where.toInt())).center();
-    };
 
     for (const QString &step : steps) {
-        const QStringList words = step.split(QLatin1Char(' '));
-        if (words.first() == QLatin1String("click")) {
-            FontListWidget *list = listNamed(words[1]);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              pointIn(list, words[2]));
-        } else if (words.first() == QLatin1String("choose")) {
-            FolderDialogDriver dialog;
-            dialog.acceptWith(other);
-            QTest::mousePress(ui.fontFolderButton, Qt::LeftButton);
-            QTest::mouseRelease(ui.fontFolderButton, Qt::LeftButton);
-            QVERIFY(dialog.opened && !dialog.refused);
+        if (step == QLatin1String("choose")) {
+            QVERIFY(playStep(f.mainWindow(), QStringLiteral("choose ") + other));
             // The window comes back to the front as a window manager gives it back.
             QVERIFY(f.showAndActivate());
-        } else if (words.first() == QLatin1String("remove")) {
-            f.mainWindow().removeFont();
+        } else {
+            QVERIFY2(playStep(f.mainWindow(), step), qPrintable(step));
         }
         QCoreApplication::processEvents();
     }
@@ -482,7 +467,7 @@ void TestContextMenu::menuActsOnTheHighlightedFont()
         } else {
             const QStringList words = open.split(QLatin1Char(' '));
             FontListWidget *list = listNamed(words[1]);
-            pos = pointIn(list, words[2]);
+            pos = pointInList(list, words[2]);
             if (words[2] == QLatin1String("free"))
                 QVERIFY(!list->indexAt(pos).isValid());
             receiver = list->viewport();

@@ -2,9 +2,9 @@
 #include "mainwindow/mainwindow.h"
 #include "tests/support/activewindow.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/folderdialogdriver.h"
 #include "tests/support/mainwindowform.h"
 #include "tests/support/testhome.h"
+#include "tests/support/windowsteps.h"
 
 #include "fontlist/fontlistwidget.h"
 #include "sampleview/sampleview.h"
@@ -22,7 +22,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -57,67 +56,6 @@ int pressesUntilClosed(QErrorMessage *dialog)
         QCoreApplication::processEvents();
     }
     return presses;
-}
-
-// Plays one step of what a user does, as the user does it: "click not-installed 1" (a row),
-// "click installed free" (below the rows), "alt+i", "tab", "backtab", "down", "type" (one more
-// letter at the end of the sample text), "choose <folder>" (the folder button and the dialog),
-// "remove" (the installed list's context menu entry); or of what the program does:
-// "focus <object name>" (it moves the focus there), "current installed 2" (it makes a row current).
-bool play(MainWindow &window, const QString &step)
-{
-    const MainWindowForm ui(window);
-    const QStringList words = step.split(QLatin1Char(' '));
-    const QString &verb = words.first();
-    FontListWidget *list = words.size() == 3 && words[1] == QLatin1String("not-installed")
-                               ? ui.customListWidget
-                               : ui.listWidget;
-    if (verb == QLatin1String("click") && words.size() == 3) {
-        QPoint pos;
-        if (words[2] == QLatin1String("free")) {
-            pos = QPoint(10, list->viewport()->height() - 5);
-            if (list->indexAt(pos).isValid())
-                return false;
-        } else {
-            pos = list->visualItemRect(list->item(words[2].toInt())).center();
-        }
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    } else if (verb == QLatin1String("alt+i")) {
-        QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
-    } else if (verb == QLatin1String("tab")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    } else if (verb == QLatin1String("backtab")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    } else if (verb == QLatin1String("down")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    } else if (verb == QLatin1String("type")) {
-        QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
-        QTest::keyClick(ui.sampleText, Qt::Key_End);
-        QTest::keyClick(ui.sampleText, Qt::Key_X);
-    } else if (verb == QLatin1String("choose") && words.size() == 2) {
-        FolderDialogDriver dialog;
-        dialog.acceptWith(words[1]);
-        QTest::mousePress(ui.fontFolderButton, Qt::LeftButton);
-        QTest::mouseRelease(ui.fontFolderButton, Qt::LeftButton);
-        if (!dialog.opened || dialog.refused)
-            return false;
-    } else if (verb == QLatin1String("remove")) {
-        window.removeFont();
-    } else if (verb == QLatin1String("focus") && words.size() == 2) {
-        QWidget *widget = window.findChild<QWidget *>(words[1]);
-        if (!widget)
-            return false;
-        widget->setFocus();
-        if (!widget->hasFocus())
-            return false;
-    } else if (verb == QLatin1String("current") && words.size() == 3) {
-        list->setCurrentRow(words[2].toInt());
-    } else {
-        return false;
-    }
-    // A click's focus is settled once the click has been handled.
-    QCoreApplication::processEvents();
-    return true;
 }
 
 // The trace lines of drawing one item's font.
@@ -360,7 +298,7 @@ void TestSelection::drawnFontIsThePickedItem()
     const MainWindowForm ui(*window);
     QVERIFY(showActive(*window));
     for (const QString &earlier : before)
-        QVERIFY2(play(*window, earlier), qPrintable(earlier));
+        QVERIFY2(playStep(*window, earlier), qPrintable(earlier));
 
     const bool inNotInstalledList = shown.startsWith(QLatin1String("not-installed "));
     const int row = shown.section(QLatin1Char(' '), 1).toInt();
@@ -373,7 +311,7 @@ void TestSelection::drawnFontIsThePickedItem()
         QStringList lines;
         {
             const TraceCapture trace(QStringLiteral("showalphabet,selectedfont"));
-            QVERIFY2(play(*window, now), qPrintable(now));
+            QVERIFY2(playStep(*window, now), qPrintable(now));
             lines = trace.lines();
         }
         QStringList expected;
@@ -516,7 +454,7 @@ void TestSelection::everyWayKeepsTheRule()
     {
         const TraceCapture trace(QStringLiteral("selectedfont"));
         for (const QString &step : steps) {
-            QVERIFY2(play(*window, step), qPrintable(step));
+            QVERIFY2(playStep(*window, step), qPrintable(step));
             QVERIFY2(brokenRule(*window).isEmpty(),
                      qPrintable(QStringLiteral("after \"%1\": %2").arg(step, brokenRule(*window))));
         }
@@ -706,7 +644,7 @@ void TestSelection::dismissedDrawingErrorStaysDismissed()
         const TraceCapture errors(QStringLiteral("error(): "));
         QVERIFY(showActive(window));
         for (const QString &step : steps)
-            QVERIFY2(play(window, step), qPrintable(step));
+            QVERIFY2(playStep(window, step), qPrintable(step));
         ui.textEdit->viewport()->repaint();
         QCoreApplication::processEvents();
         traced = errors.lines();

@@ -2,6 +2,7 @@
 #include "mainwindow/selectionkeeper.h"
 #include "tests/support/activewindow.h"
 #include "tests/support/testhome.h"
+#include "tests/support/windowsteps.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -90,14 +91,6 @@ protected:
     }
 };
 
-// Where a step points in a list: the middle of a row, or below the rows.
-QPoint pointIn(const FontListWidget *list, const QString &where)
-{
-    if (where == QLatin1String("free"))
-        return QPoint(10, list->viewport()->height() - 5);
-    return list->visualItemRect(list->item(where.toInt())).center();
-}
-
 // Plays one step as Qt delivers it: "click not-installed 1", "click installed free" (a left click),
 // "right not-installed 1" (a right press, then the context-menu event that follows it, then the
 // release), "menukey" and "shift+f10" (to the list with the focus), "focus not-installed tab" (the
@@ -111,7 +104,7 @@ bool play(Lists &lists, const QString &step)
     const QString &verb = words.first();
     if ((verb == QLatin1String("click") || verb == QLatin1String("right")) && words.size() == 3) {
         FontListWidget *list = lists.listNamed(words[1]);
-        const QPoint pos = pointIn(list, words[2]);
+        const QPoint pos = pointInList(list, words[2]);
         if (words[2] == QLatin1String("free") && list->indexAt(pos).isValid())
             return false;
         if (verb == QLatin1String("click")) {
