@@ -2,17 +2,17 @@
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/fixturefonts.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/folderdialogdriver.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/listrows.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testhome.h"
+#include "tests/support/windowsteps.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QToolButton>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -98,17 +98,27 @@ protected:
     }
 };
 
-// Two installed fonts (a.ttf, c.pfb) and two in the chosen folder (b.ttf, d.pfb), the window
-// shown and active.
-bool showTwoFontsInEachList(InstallFixture &f)
+// The window shown and active on the installed fonts and the not-installed ones (in the folder it
+// lists), copied as copyFixtureFonts copies them.
+bool showFonts(InstallFixture &f, const QStringList &installed, const QStringList &notInstalled)
 {
-    if (!f.isValid() || !copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))) ||
-        !copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))) ||
-        !copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))) ||
-        !copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))))
+    if (!copyFixtureFonts(f, installed, notInstalled))
         return false;
     f.open(f.source());
     return f.showAndActivate();
+}
+
+// Two installed fonts (a.ttf, c.pfb) and two not-installed ones (b.ttf, d.pfb).
+bool showTwoFontsInEachList(InstallFixture &f)
+{
+    return showFonts(f, {QStringLiteral("a.ttf"), QStringLiteral("c.pfb")},
+                     {QStringLiteral("b.ttf"), QStringLiteral("d.pfb")});
+}
+
+// One installed font (a.ttf) and one not-installed font (b.ttf).
+bool showOneFontInEachList(InstallFixture &f)
+{
+    return showFonts(f, {QStringLiteral("a.ttf")}, {QStringLiteral("b.ttf")});
 }
 
 bool menuAndActionsGone(const MenuVisit &visit)
@@ -196,11 +206,8 @@ void TestContextMenu::contextMenuEntryFollowsFocus()
     QFETCH(QString, entry);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    MainWindow &window = f.open(f.source());
-    QVERIFY(f.showAndActivate());
+    QVERIFY(showOneFontInEachList(f));
+    MainWindow &window = f.mainWindow();
     f.customListWidget()->setCurrentRow(0);
 
     const QMap<QString, QWidget *> widgets = {
@@ -284,11 +291,8 @@ void TestContextMenu::contextMenuEntryRunsItsSlot()
 void TestContextMenu::contextMenuLeavesNothingBehind()
 {
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    MainWindow &window = f.open(f.source());
-    QVERIFY(f.showAndActivate());
+    QVERIFY(showOneFontInEachList(f));
+    MainWindow &window = f.mainWindow();
 
     const auto topLevelMenus = [] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -322,36 +326,33 @@ void TestContextMenu::contextMenuLeavesNothingBehind()
 void TestContextMenu::rightClickOnTheOtherListsCurrentItemDrawsItFirst()
 {
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("d.pfb"))));
-    f.open(f.source());
-    QVERIFY(f.showAndActivate());
-    FontListWidget *custom = f.customListWidget();
+    QVERIFY(showFonts(f, {QStringLiteral("a.ttf")},
+                      {QStringLiteral("b.ttf"), QStringLiteral("d.pfb")}));
+    FontListWidget *notInstalled = f.customListWidget();
     FontListWidget *installed = f.listWidget();
     const auto click = [](FontListWidget *list, int row, Qt::MouseButton button) {
         QTest::mouseClick(list->viewport(), button, Qt::NoModifier,
                           list->visualItemRect(list->item(row)).center());
         QCoreApplication::processEvents();
     };
-    click(custom, 1, Qt::LeftButton);
+    click(notInstalled, 1, Qt::LeftButton);
     click(installed, 0, Qt::LeftButton);
     QCOMPARE(f.form().textEdit->fontPath(), f.font(QStringLiteral("a.ttf")));
 
-    click(custom, 1, Qt::RightButton);
+    click(notInstalled, 1, Qt::RightButton);
     QString drawnWhenShown;
     const MenuVisit visit = runMenu([&] {
         drawnWhenShown = f.form().textEdit->fontPath();
-        QContextMenuEvent event(
-            QContextMenuEvent::Mouse, custom->visualItemRect(custom->item(1)).center(),
-            custom->viewport()->mapToGlobal(custom->visualItemRect(custom->item(1)).center()));
-        QApplication::sendEvent(custom->viewport(), &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse,
+                                notInstalled->visualItemRect(notInstalled->item(1)).center(),
+                                notInstalled->viewport()->mapToGlobal(
+                                    notInstalled->visualItemRect(notInstalled->item(1)).center()));
+        QApplication::sendEvent(notInstalled->viewport(), &event);
     });
 
     QCOMPARE(visit.entries, QStringList{QStringLiteral("Install")});
     QCOMPARE(drawnWhenShown, f.sourceFont(QStringLiteral("d.pfb")));
-    QVERIFY(custom->currentItem()->isSelected());
+    QVERIFY(notInstalled->currentItem()->isSelected());
     QVERIFY(!installed->currentItem()->isSelected());
 }
 
@@ -398,8 +399,9 @@ void TestContextMenu::shiftF10OpensTheMenuAsTheMenuKey()
 void TestContextMenu::menuActsOnTheHighlightedFont_data()
 {
     QTest::addColumn<QStringList>("steps");
-    // How the menu is opened: "right installed free", "right custom 1" (a right press on a row or
-    // below the rows, then the menu's event), "key" (the Menu key in the list with the focus).
+    // How the menu is opened: "right installed free", "right not-installed 1" (a right press on a
+    // row or below the rows, then the menu's event), "key" (the Menu key in the list with the
+    // focus).
     QTest::addColumn<QString>("open");
 
     const auto row = [](const char *name, const char *steps, const char *open) {
@@ -408,13 +410,13 @@ void TestContextMenu::menuActsOnTheHighlightedFont_data()
                             << QString::fromLatin1(open);
     };
     row("R1: the empty part of the installed list, a font of the other list in view",
-        "click custom 0", "right installed free");
+        "click not-installed 0", "right installed free");
     row("R1: the empty part of the not-installed list, an installed font in view",
-        "click installed 1", "right custom free");
+        "click installed 1", "right not-installed free");
     row("R3: the Menu key after a folder was chosen", "click installed 1, choose", "key");
-    row("a row of the other list", "click custom 0", "right installed 1");
+    row("a row of the other list", "click not-installed 0", "right installed 1");
     row("a row of the list in use", "click installed 0", "right installed 1");
-    row("the Menu key in the list in use", "click custom 1", "key");
+    row("the Menu key in the list in use", "click not-installed 1", "key");
     row("the empty part of an emptied list", "click installed 0, remove, remove",
         "right installed free");
 }
@@ -434,30 +436,16 @@ void TestContextMenu::menuActsOnTheHighlightedFont()
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, other + QStringLiteral("/f.ttf")));
     const MainWindowForm ui = f.form();
     const auto listNamed = [&ui](const QString &name) {
-        return name == QLatin1String("custom") ? ui.customListWidget : ui.listWidget;
-    };
-    const auto pointIn = [](FontListWidget *list, const QString &where) {
-        return where == QLatin1String("free")
-                   ? QPoint(10, list->viewport()->height() - 5)
-                   : list->visualItemRect(list->item(where.toInt())).center();
+        return name == QLatin1String("not-installed") ? ui.customListWidget : ui.listWidget;
     };
 
     for (const QString &step : steps) {
-        const QStringList words = step.split(QLatin1Char(' '));
-        if (words.first() == QLatin1String("click")) {
-            FontListWidget *list = listNamed(words[1]);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              pointIn(list, words[2]));
-        } else if (words.first() == QLatin1String("choose")) {
-            FolderDialogDriver dialog;
-            dialog.acceptWith(other);
-            QTest::mousePress(ui.fontFolderButton, Qt::LeftButton);
-            QTest::mouseRelease(ui.fontFolderButton, Qt::LeftButton);
-            QVERIFY(dialog.opened && !dialog.refused);
+        if (step == QLatin1String("choose")) {
+            QVERIFY(playStep(f.mainWindow(), QStringLiteral("choose ") + other));
             // The window comes back to the front as a window manager gives it back.
             QVERIFY(f.showAndActivate());
-        } else if (words.first() == QLatin1String("remove")) {
-            f.mainWindow().removeFont();
+        } else {
+            QVERIFY2(playStep(f.mainWindow(), step), qPrintable(step));
         }
         QCoreApplication::processEvents();
     }
@@ -479,7 +467,7 @@ void TestContextMenu::menuActsOnTheHighlightedFont()
         } else {
             const QStringList words = open.split(QLatin1Char(' '));
             FontListWidget *list = listNamed(words[1]);
-            pos = pointIn(list, words[2]);
+            pos = pointInList(list, words[2]);
             if (words[2] == QLatin1String("free"))
                 QVERIFY(!list->indexAt(pos).isValid());
             receiver = list->viewport();

@@ -1,10 +1,8 @@
-#include "core/application/applicationidentity.h"
-#include "core/fonts/toolkitfontfolders.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/viewerstart.h"
 #include "sampleview/sampleview.h"
 #include "tests/support/formchild.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -23,7 +21,8 @@ namespace {
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(MainWindow *window) : window(window) {}
+    // Owned by the window.
+    explicit FirstPaint(MainWindow *window) : QObject(window), window(window) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -63,18 +62,13 @@ private:
 
 } // namespace
 
-// Starts like the real program, with whatever the settings stores hold, then closes the window
+// Starts as the real program does, with whatever the settings stores hold, then closes the window
 // as soon as the sample has been drawn, which writes the window settings back.
 int main(int argc, char **argv)
 {
-    Q_INIT_RESOURCE(images);
-    ToolkitFontFolders::leaveOutInstalledFolders();
-    QApplication app(argc, argv);
-    setApplicationIdentity();
-    MainWindow window;
-    FirstPaint firstPaint(&window);
-    formChild<SampleView>(&window, "textEdit")->viewport()->installEventFilter(&firstPaint);
-    firstPaint.shownTimer.start();
-    window.show();
-    return app.exec();
+    return ViewerStart::run(argc, argv, [](MainWindow &window) {
+        auto *firstPaint = new FirstPaint(&window);
+        formChild<SampleView>(&window, "textEdit")->viewport()->installEventFilter(firstPaint);
+        firstPaint->shownTimer.start();
+    });
 }

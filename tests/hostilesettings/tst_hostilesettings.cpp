@@ -82,69 +82,98 @@ bool topEdgeOnScreen(const QPoint &pos, const QSize &size)
 // The system's configuration folders that the probe is given ($XDG_CONFIG_DIRS), beside its own.
 const QStringList systemConfigFolders{QStringLiteral("system1"), QStringLiteral("system2")};
 
-// Lays out a home for the probe: configuration, two system configuration folders, a font folder
-// holding one font, and the working folder the probe starts in.
-bool prepareHome(const QDir &root)
+// A temporary home laid out for the probe: configuration, two system configuration folders, a
+// font folder holding one font, and the working folder the probe starts in.
+class ProbeHome
 {
-    for (const QString &folder : systemConfigFolders) {
-        if (!root.mkpath(folder + QStringLiteral("/Quibron")))
+public:
+    ProbeHome() : root(home.path()) {}
+
+    bool prepare() const
+    {
+        if (!home.isValid())
             return false;
+        for (const QString &folder : systemConfigFolders) {
+            if (!root.mkpath(folder + QStringLiteral("/Quibron")))
+                return false;
+        }
+        // The installed list's first font is the one drawn at start-up: without one nothing is
+        // drawn.
+        return root.mkpath(QStringLiteral("config/Quibron")) &&
+               root.mkpath(QStringLiteral("data/fonts")) && root.mkpath(QStringLiteral("work")) &&
+               QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
+                           root.filePath(QStringLiteral("data/fonts/DejaVuSans.ttf")));
     }
-    // The installed list's first font is the one drawn at start-up: without one nothing is drawn.
-    return root.mkpath(QStringLiteral("config/Quibron")) &&
-           root.mkpath(QStringLiteral("data/fonts")) && root.mkpath(QStringLiteral("work")) &&
-           QFile::copy(QStringLiteral(QUIBRON_TEST_FONT_TTF),
-                       root.filePath(QStringLiteral("data/fonts/DejaVuSans.ttf")));
-}
 
-// Starts the probe in the prepared home and waits for it at most allowanceMs. Fails the test when
-// it hangs, crashes, exits with an error, reports a sanitizer finding or never paints; otherwise
-// its output is left in output.
-void runProbe(const QDir &root, int allowanceMs, QString &output)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), root.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-    QStringList systemFolders;
-    for (const QString &folder : systemConfigFolders)
-        systemFolders << root.filePath(folder);
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemFolders.join(QLatin1Char(':')));
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    probe.setWorkingDirectory(root.filePath(QStringLiteral("work")));
-    probe.start(QStringLiteral(QUIBRON_SETTINGS_PROBE), QStringList());
-    QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
-    if (!probe.waitForFinished(allowanceMs)) {
-        probe.kill();
-        probe.waitForFinished();
-        QFAIL("The window did not start, draw and close in time: it hangs");
-    }
-    output = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
-    QVERIFY2(!errors.contains(QLatin1String("runtime error")) &&
-                 !errors.contains(QLatin1String("Sanitizer")),
-             qPrintable(errors.left(4000)));
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), 0);
-    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        qInfo("%s", qPrintable(line));
-    QVERIFY2(output.contains(QLatin1String("first paint: ")), qPrintable(output));
-}
+    QString filePath(const QString &name) const { return root.filePath(name); }
+    QString work() const { return filePath(QStringLiteral("work")); }
+    // The store of the window's settings.
+    QString windowStore() const { return filePath(QStringLiteral("config/Quibron/Quibron.conf")); }
 
-// The settings store's lines of the trace log in the working folder, label first.
-QStringList settingsStoreLines(const QString &work)
-{
-    const QStringList logLines =
-        QString::fromUtf8(readFile(QDir(work).filePath(QStringLiteral("trace.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList said;
-    for (const QString &line : logLines) {
-        const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
-        if (start >= 0)
-            said << line.mid(start + 2);
+    // Starts the probe in the home and waits for it at most allowanceMs. Fails the test when it
+    // hangs, crashes, exits with an error, reports a sanitizer finding or never paints; otherwise
+    // its output is left in output.
+    void runProbe(int allowanceMs, QString &output) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), root.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), filePath(QStringLiteral("data")));
+        QStringList systemFolders;
+        for (const QString &folder : systemConfigFolders)
+            systemFolders << filePath(folder);
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemFolders.join(QLatin1Char(':')));
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.setWorkingDirectory(work());
+        probe.start(QStringLiteral(QUIBRON_SETTINGS_PROBE), QStringList());
+        QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
+        if (!probe.waitForFinished(allowanceMs)) {
+            probe.kill();
+            probe.waitForFinished();
+            QFAIL("The window did not start, draw and close in time: it hangs");
+        }
+        output = QString::fromLocal8Bit(probe.readAllStandardOutput());
+        const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+        QVERIFY2(!errors.contains(QLatin1String("runtime error")) &&
+                     !errors.contains(QLatin1String("Sanitizer")),
+                 qPrintable(errors.left(4000)));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            qInfo("%s", qPrintable(line));
+        QVERIFY2(output.contains(QLatin1String("first paint: ")), qPrintable(output));
     }
-    return said;
+
+    // The settings store's lines of the trace log in the working folder, label first.
+    QStringList settingsStoreLines() const
+    {
+        const QStringList logLines =
+            QString::fromUtf8(readFile(QDir(work()).filePath(QStringLiteral("trace.log"))))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList said;
+        for (const QString &line : logLines) {
+            const qsizetype start = line.indexOf(QLatin1String("->settingsStore,"));
+            if (start >= 0)
+                said << line.mid(start + 2);
+        }
+        return said;
+    }
+
+private:
+    QTemporaryDir home;
+    QDir root;
+};
+
+// The lines that say, under each of the labels, why the store is neither read nor written.
+QStringList refusalLines(const QStringList &labels, const QString &why)
+{
+    QStringList lines;
+    for (const QString &label : labels)
+        lines << label + QStringLiteral(": ") + why +
+                     QStringLiteral(": the settings are neither read nor written, the defaults "
+                                    "apply");
+    return lines;
 }
 
 } // namespace
@@ -296,19 +325,17 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues()
     QFETCH(QByteArray, traceRaw);
     QFETCH(QString, expectedLog);
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QDir root(home.path());
-    QVERIFY(prepareHome(root));
-    const QString appStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    const ProbeHome home;
+    QVERIFY(home.prepare());
+    const QString appStore = home.windowStore();
     // The store that a QSettings built before any organization or application name addresses.
-    const QString traceStore = root.filePath(QStringLiteral("config/Unknown Organization.conf"));
+    const QString traceStore = home.filePath(QStringLiteral("config/Unknown Organization.conf"));
     QVERIFY(writeStore(appStore, appValues, appRaw));
     QVERIFY(writeStore(traceStore, traceValues, traceRaw));
     const QByteArray traceStoreBefore = readFile(traceStore);
 
     QString output;
-    runProbe(root, probeAllowanceMs, output);
+    home.runProbe(probeAllowanceMs, output);
     if (QTest::currentTestFailed())
         return;
 
@@ -333,15 +360,15 @@ void TestHostileSettings::windowStartsDrawsAndWritesWellFormedValues()
     QVERIFY(sampleText.toString().size() <= sampleTextMaxLength);
     // The installed list is filled last, from the font folder under XDG_DATA_HOME.
     QCOMPARE(written.value(QStringLiteral("FileSelector/LastFolder")).toString(),
-             root.filePath(QStringLiteral("data/fonts")));
+             home.filePath(QStringLiteral("data/fonts")));
 
     // The trace store is only ever read.
     QCOMPARE(readFile(traceStore), traceStoreBefore);
     if (!expectedLog.isEmpty()) {
-        QVERIFY2(QFile::exists(root.filePath(QStringLiteral("work/") + expectedLog)),
-                 qPrintable(QDir(root.filePath(QStringLiteral("work")))
-                                .entryList(QDir::Files | QDir::Hidden)
-                                .join(QLatin1Char(' '))));
+        QVERIFY2(
+            QFile::exists(QDir(home.work()).filePath(expectedLog)),
+            qPrintable(
+                QDir(home.work()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))));
     }
 }
 
@@ -476,13 +503,10 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     QFETCH(QByteArray, targetText);
     QFETCH(QStringList, refusals);
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QDir root(home.path());
-    QVERIFY(prepareHome(root) && root.mkpath(QStringLiteral("dotfiles")));
-    const QString path = QDir::cleanPath(root.filePath(QStringLiteral("config/") + store));
-    const QString work = root.filePath(QStringLiteral("work"));
-    QString target = root.filePath(QStringLiteral("dotfiles/target.conf"));
+    const ProbeHome home;
+    QVERIFY(home.prepare() && QDir().mkpath(home.filePath(QStringLiteral("dotfiles"))));
+    const QString path = QDir::cleanPath(home.filePath(QStringLiteral("config/") + store));
+    QString target = home.filePath(QStringLiteral("dotfiles/target.conf"));
     const QByteArray oversized =
         "[General]\nsampleText=" + QByteArray(int(SettingsStore::maxSize), 'x') + "\n";
     bool made = false;
@@ -493,7 +517,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     } else if (form == QLatin1String("oversized")) {
         made = writeFile(path, oversized);
     } else if (form == QLatin1String("dangling link")) {
-        target = root.filePath(QStringLiteral("dotfiles/missing.conf"));
+        target = home.filePath(QStringLiteral("dotfiles/missing.conf"));
         made = QFile::link(target, path);
     } else if (form == QLatin1String("link loop")) {
         target = path;
@@ -509,7 +533,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     // Far beyond any start with the default sample: a probe still running then is blocked.
     constexpr int blockedAfterMs = 120000;
     QString output;
-    runProbe(root, blockedAfterMs, output);
+    home.runProbe(blockedAfterMs, output);
     if (QTest::currentTestFailed())
         return;
 
@@ -529,25 +553,19 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     if (form == QLatin1String("link to a file") && !refusals.isEmpty())
         QCOMPARE(readFile(target), targetText);
 
-    const QStringList saidWhy = settingsStoreLines(work);
     const QString reason =
         form == QLatin1String("oversized")
             ? QStringLiteral(" is larger than %1 bytes").arg(SettingsStore::maxSize)
             : QStringLiteral(" is not a regular file");
-    QStringList expected;
-    for (const QString &label : refusals)
-        expected << label + QStringLiteral(": ") + path + reason +
-                        QStringLiteral(": the settings are neither read nor written, the "
-                                       "defaults apply");
-    QCOMPARE(saidWhy, expected);
+    QCOMPARE(home.settingsStoreLines(), refusalLines(refusals, path + reason));
 
-    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    const QString windowStore = home.windowStore();
     if (store.endsWith(QLatin1String("Unknown Organization.conf"))) {
         // The window's own store works as ever.
         QCOMPARE(QSettings(windowStore, QSettings::IniFormat).value("pos").typeId(),
                  QMetaType::QPoint);
         if (form == QLatin1String("link to a file")) {
-            QVERIFY(QFile::exists(QDir(work).filePath(QStringLiteral("linked.log"))));
+            QVERIFY(QFile::exists(QDir(home.work()).filePath(QStringLiteral("linked.log"))));
             QCOMPARE(readFile(target), targetText);
         }
         return;
@@ -562,7 +580,7 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
     }
     // Nothing written: no store, no lock file, no temporary file beside the entry.
     const QStringList left =
-        QDir(root.filePath(QStringLiteral("config/Quibron")))
+        QDir(home.filePath(QStringLiteral("config/Quibron")))
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     QCOMPARE(left, store.startsWith(QLatin1String("Quibron/")) ? QStringList{entry.fileName()}
                                                                : QStringList());
@@ -574,24 +592,22 @@ void TestHostileSettings::storesThatAreNotRegularFiles()
 // refused instead, with the reason in the log, and the store is left exactly as it was.
 void TestHostileSettings::storeAtTheBoundIsNeverGrownPastIt()
 {
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QDir root(home.path());
-    QVERIFY(prepareHome(root));
-    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    const ProbeHome home;
+    QVERIFY(home.prepare());
+    const QString windowStore = home.windowStore();
     QByteArray stored("[General]\nsampleText=Stored\npadding=");
     stored += QByteArray(int(SettingsStore::maxSize) - stored.size() - 1, 'x') + '\n';
     QCOMPARE(stored.size(), SettingsStore::maxSize);
     QVERIFY(writeFile(windowStore, stored));
 
     QString output;
-    runProbe(root, probeAllowanceMs, output);
+    home.runProbe(probeAllowanceMs, output);
     if (QTest::currentTestFailed())
         return;
 
     QVERIFY2(output.contains(QLatin1String("sample text length: 6\n")), qPrintable(output));
     QVERIFY(readFile(windowStore) == stored);
-    const QStringList saidWhy = settingsStoreLines(root.filePath(QStringLiteral("work")));
+    const QStringList saidWhy = home.settingsStoreLines();
     const QString reason =
         QStringLiteral(": %1 would grow larger than %2 bytes: the settings are not written")
             .arg(windowStore)
@@ -627,12 +643,9 @@ void TestHostileSettings::lockHeldByALiveProcess()
     QFETCH(QString, lock);
     QFETCH(QStringList, refusals);
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QDir root(home.path());
-    QVERIFY(prepareHome(root));
-    const QString work = root.filePath(QStringLiteral("work"));
-    const QString windowStore = root.filePath(QStringLiteral("config/Quibron/Quibron.conf"));
+    const ProbeHome home;
+    QVERIFY(home.prepare());
+    const QString windowStore = home.windowStore();
     const QByteArray stored("[General]\nsampleText=Stored\n");
     QVERIFY(writeFile(windowStore, stored));
 
@@ -643,7 +656,7 @@ void TestHostileSettings::lockHeldByALiveProcess()
         holder.kill();
         holder.waitForFinished();
     });
-    const QString path = root.filePath(QStringLiteral("config/") + lock);
+    const QString path = home.filePath(QStringLiteral("config/") + lock);
     const QByteArray content = QByteArray::number(holder.processId()) + "\nsleep\n" +
                                QSysInfo::machineHostName().toUtf8() + '\n';
     QVERIFY(writeFile(path, content));
@@ -651,21 +664,16 @@ void TestHostileSettings::lockHeldByALiveProcess()
     // Far beyond any start: a probe still running then waits for the lock.
     constexpr int blockedAfterMs = 60000;
     QString output;
-    runProbe(root, blockedAfterMs, output);
+    home.runProbe(blockedAfterMs, output);
     if (QTest::currentTestFailed())
         return;
 
-    const QStringList saidWhy = settingsStoreLines(work);
-    QStringList expected;
-    for (const QString &label : refusals)
-        expected << label + QStringLiteral(": ") + path +
-                        QStringLiteral(" is held by process %1 (sleep on %2) for longer than %3 ms")
-                            .arg(holder.processId())
-                            .arg(QSysInfo::machineHostName())
-                            .arg(SettingsStore::lockWaitMs) +
-                        QStringLiteral(": the settings are neither read nor written, the "
-                                       "defaults apply");
-    QCOMPARE(saidWhy, expected);
+    const QString heldBy =
+        QStringLiteral(" is held by process %1 (sleep on %2) for longer than %3 ms")
+            .arg(holder.processId())
+            .arg(QSysInfo::machineHostName())
+            .arg(SettingsStore::lockWaitMs);
+    QCOMPARE(home.settingsStoreLines(), refusalLines(refusals, path + heldBy));
     QCOMPARE(readFile(path), content);
     if (lock.startsWith(QLatin1String("Quibron/"))) {
         // The defaults, and the store as it was.

@@ -2,6 +2,7 @@
 #include "fontlist/fontlistwidget.h"
 #include "mainwindow/mainwindow.h"
 #include "sampleview/sampleview.h"
+#include "tests/support/fixturefonts.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/installfixture.h"
 #include "tests/support/listrows.h"
@@ -28,6 +29,26 @@ QList<QListWidgetItem *> itemsOf(const FontListWidget *list)
     for (int row = 0; row < list->count(); ++row)
         items << list->item(row);
     return items;
+}
+
+// A table of two rows, "install" and "remove", with the column install and a text column.
+void addInstallAndRemoveRows(const char *column, const QString &install, const QString &remove)
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>(column);
+
+    QTest::newRow("install") << true << install;
+    QTest::newRow("remove") << false << remove;
+}
+
+// What the window's context menu runs: Install for the not-installed list, Remove for the
+// installed one.
+void runSlot(MainWindow &window, bool install)
+{
+    if (install)
+        window.installFont();
+    else
+        window.removeFont();
 }
 
 } // namespace
@@ -70,11 +91,8 @@ void TestInstallRemove::init()
 void TestInstallRemove::installCopiesFontAndRefillsInstalledList()
 {
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(QStringLiteral("c.pfb"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.sourceFont(QStringLiteral("z.pfb"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf"), QStringLiteral("c.pfb")},
+                             {QStringLiteral("b.ttf"), QStringLiteral("z.pfb")}));
     MainWindow &window = f.open(f.source());
     QVERIFY(selectFile(f.customListWidget(), QStringLiteral("b.ttf")));
 
@@ -142,8 +160,7 @@ void TestInstallRemove::installFailureChangesNothing()
     QFETCH(int, failure);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf")}));
     if (failure == NameExists || failure == FromFontFolder)
         QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(name)));
     if (failure == NameExists || failure == SourceGone)
@@ -234,12 +251,9 @@ void TestInstallRemove::removeTakesOutCurrentRowOnly()
     QFETCH(int, row);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
     const QStringList names = {QStringLiteral("a.ttf"), QStringLiteral("b.ttf"),
                                QStringLiteral("c.pfb")};
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(names.at(0))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(names.at(1))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_PFB, f.font(names.at(2))));
+    QVERIFY(copyFixtureFonts(f, names));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.sourceFont(names.at(row))));
     MainWindow &window = f.open(f.source());
     FontListWidget *installed = f.listWidget();
@@ -286,8 +300,7 @@ void TestInstallRemove::removeFailureKeepsItem()
     QFETCH(QString, name);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf")}));
     QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(name)));
     MainWindow &window = f.open(f.source());
     FontListWidget *installed = f.listWidget();
@@ -320,9 +333,7 @@ void TestInstallRemove::removeFailureKeepsItem()
 void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
 {
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.font(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf"), QStringLiteral("b.ttf")}));
     MainWindow &window = f.open(f.source());
     QVERIFY(selectFile(f.listWidget(), QStringLiteral("b.ttf")));
 
@@ -348,12 +359,9 @@ void TestInstallRemove::removeDeletesOnlyTheFileOfItsItem()
 
 void TestInstallRemove::placeholderGivesMessageWithEmptyName_data()
 {
-    QTest::addColumn<bool>("install");
-    QTest::addColumn<QString>("prefix");
-
     // Two spaces stand where the file's name would be.
-    QTest::newRow("install") << true << QStringLiteral("Could n't install  font. ");
-    QTest::newRow("remove") << false << QStringLiteral("Could n't remove  font. ");
+    addInstallAndRemoveRows("prefix", QStringLiteral("Could n't install  font. "),
+                            QStringLiteral("Could n't remove  font. "));
 }
 
 void TestInstallRemove::placeholderGivesMessageWithEmptyName()
@@ -370,10 +378,7 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
     list->setCurrentRow(0);
 
     const TraceCapture log(TraceCapture::Log);
-    if (install)
-        window.installFont();
-    else
-        window.removeFont();
+    runSlot(window, install);
 
     const QStringList errors = log.errors();
     QCOMPARE(errors.size(), 1);
@@ -388,11 +393,8 @@ void TestInstallRemove::placeholderGivesMessageWithEmptyName()
 
 void TestInstallRemove::noCurrentItemDoesNothing_data()
 {
-    QTest::addColumn<bool>("install");
-    QTest::addColumn<QString>("entryLine");
-
-    QTest::newRow("install") << true << QStringLiteral("|: installFont()");
-    QTest::newRow("remove") << false << QStringLiteral("|: removeFont()");
+    addInstallAndRemoveRows("entryLine", QStringLiteral("|: installFont()"),
+                            QStringLiteral("|: removeFont()"));
 }
 
 void TestInstallRemove::noCurrentItemDoesNothing()
@@ -401,9 +403,7 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     QFETCH(QString, entryLine);
 
     InstallFixture f;
-    QVERIFY(f.isValid());
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF, f.font(QStringLiteral("a.ttf"))));
-    QVERIFY(copyFont(QUIBRON_TEST_FONT_TTF_BOLD, f.sourceFont(QStringLiteral("b.ttf"))));
+    QVERIFY(copyFixtureFonts(f, {QStringLiteral("a.ttf")}, {QStringLiteral("b.ttf")}));
     MainWindow &window = f.open(f.source());
     f.listWidget()->setCurrentItem(nullptr);
     f.customListWidget()->setCurrentItem(nullptr);
@@ -414,10 +414,7 @@ void TestInstallRemove::noCurrentItemDoesNothing()
     const QList<QListWidgetItem *> installedBefore = itemsOf(f.listWidget());
 
     const TraceCapture log(TraceCapture::Log);
-    if (install)
-        window.installFont();
-    else
-        window.removeFont();
+    runSlot(window, install);
 
     QCOMPARE(log.logLines(), QStringList({entryLine}));
     QCOMPARE(snapshotOf(f.fonts()), fontsBefore);

@@ -2,9 +2,9 @@
 #include "mainwindow/mainwindow.h"
 #include "tests/support/activewindow.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/folderdialogdriver.h"
 #include "tests/support/mainwindowform.h"
 #include "tests/support/testhome.h"
+#include "tests/support/windowsteps.h"
 
 #include "fontlist/fontlistwidget.h"
 #include "sampleview/sampleview.h"
@@ -22,7 +22,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +40,12 @@ QString shownText(QErrorMessage *dialog)
     return text ? text->toPlainText() : QString();
 }
 
+// Shows the window, active, and gives its error dialog; null when either fails.
+QErrorMessage *showWithErrorDialog(MainWindow &window)
+{
+    return showActive(window) ? window.findChild<QErrorMessage *>() : nullptr;
+}
+
 // How often the user has to press OK before the error dialog stays closed.
 int pressesUntilClosed(QErrorMessage *dialog)
 {
@@ -51,62 +56,6 @@ int pressesUntilClosed(QErrorMessage *dialog)
         QCoreApplication::processEvents();
     }
     return presses;
-}
-
-// Plays one step of what a user does, as the user does it: "click custom 1" (a row),
-// "click installed free" (below the rows), "alt+i", "tab", "backtab", "down", "type" (one more
-// letter at the end of the sample text), "choose <folder>" (the folder button and the dialog),
-// "remove" (the installed list's context menu entry), or "focus <object name>" (the program
-// moves the focus).
-bool play(MainWindow &window, const QString &step)
-{
-    const MainWindowForm ui(window);
-    const QStringList words = step.split(QLatin1Char(' '));
-    const QString &verb = words.first();
-    if (verb == QLatin1String("click") && words.size() == 3) {
-        FontListWidget *list =
-            words[1] == QLatin1String("custom") ? ui.customListWidget : ui.listWidget;
-        QPoint pos;
-        if (words[2] == QLatin1String("free")) {
-            pos = QPoint(10, list->viewport()->height() - 5);
-            if (list->indexAt(pos).isValid())
-                return false;
-        } else {
-            pos = list->visualItemRect(list->item(words[2].toInt())).center();
-        }
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    } else if (verb == QLatin1String("alt+i")) {
-        QTest::keyClick(&window, Qt::Key_I, Qt::AltModifier);
-    } else if (verb == QLatin1String("tab")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    } else if (verb == QLatin1String("backtab")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    } else if (verb == QLatin1String("down")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    } else if (verb == QLatin1String("type")) {
-        QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
-        QTest::keyClick(ui.sampleText, Qt::Key_End);
-        QTest::keyClick(ui.sampleText, Qt::Key_X);
-    } else if (verb == QLatin1String("choose") && words.size() == 2) {
-        FolderDialogDriver dialog;
-        dialog.acceptWith(words[1]);
-        QTest::mousePress(ui.fontFolderButton, Qt::LeftButton);
-        QTest::mouseRelease(ui.fontFolderButton, Qt::LeftButton);
-        if (!dialog.opened || dialog.refused)
-            return false;
-    } else if (verb == QLatin1String("remove")) {
-        window.removeFont();
-    } else if (verb == QLatin1String("focus") && words.size() == 2) {
-        QWidget *widget = window.findChild<QWidget *>(words[1]);
-        if (!widget)
-            return false;
-        widget->setFocus();
-    } else {
-        return false;
-    }
-    // A click's focus is settled once the click has been handled.
-    QCoreApplication::processEvents();
-    return true;
 }
 
 // The trace lines of drawing one item's font.
@@ -169,8 +118,6 @@ private slots:
     void cleanup();
 
     void startShowsFirstInstalledFont();
-    void selectionMovesBetweenLists_data();
-    void selectionMovesBetweenLists();
     void drawnFontIsThePickedItem_data();
     void drawnFontIsThePickedItem();
     void typingWithNothingSelectedShowsFirstInstalledFont_data();
@@ -191,10 +138,12 @@ private slots:
     void settingsWrittenOnClose();
 
 private:
+    std::unique_ptr<MainWindow> openWithSample() const;
+
     QTemporaryDir root;
-    QString chosenFolder;
+    QString notInstalledFolder;
     QStringList installed;
-    QStringList chosen;
+    QStringList notInstalled;
 };
 
 void TestSelection::initTestCase()
@@ -212,16 +161,17 @@ void TestSelection::initTestCase()
                                   QStringLiteral("pfb")};
     QDir folder(root.path());
     QVERIFY(folder.mkdir(QStringLiteral("Fonts")));
-    QVERIFY(folder.mkdir(QStringLiteral("chosen")));
+    QVERIFY(folder.mkdir(QStringLiteral("notinstalled")));
     QVERIFY(folder.mkdir(QStringLiteral("empty")));
     QVERIFY(folder.mkdir(QStringLiteral("other")));
-    chosenFolder = root.filePath(QStringLiteral("chosen"));
+    notInstalledFolder = root.filePath(QStringLiteral("notinstalled"));
     for (int i = 0; i < sources.size(); ++i) {
         installed.append(
             root.filePath(QStringLiteral("Fonts/installed%1.%2").arg(i).arg(suffixes[i])));
-        chosen.append(root.filePath(QStringLiteral("chosen/chosen%1.%2").arg(i).arg(suffixes[i])));
+        notInstalled.append(root.filePath(
+            QStringLiteral("notinstalled/notinstalled%1.%2").arg(i).arg(suffixes[i])));
         QVERIFY(QFile::copy(sources[i], installed.last()));
-        QVERIFY(QFile::copy(sources[i], chosen.last()));
+        QVERIFY(QFile::copy(sources[i], notInstalled.last()));
         QVERIFY(QFile::copy(
             sources[i], root.filePath(QStringLiteral("other/other%1.%2").arg(i).arg(suffixes[i]))));
     }
@@ -239,13 +189,19 @@ void TestSelection::cleanup()
     QSettings().clear();
 }
 
+// A main window on the test's not-installed folder, with the sample text "Sample".
+std::unique_ptr<MainWindow> TestSelection::openWithSample() const
+{
+    QSettings().setValue(QStringLiteral("lastFolder"), notInstalledFolder);
+    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
+    return std::make_unique<MainWindow>();
+}
+
 // The first installed font is drawn with the stored sample text before the window shows.
 void TestSelection::startShowsFirstInstalledFont()
 {
-    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
-    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
-    MainWindow window;
-    const MainWindowForm ui(window);
+    const std::unique_ptr<MainWindow> window = openWithSample();
+    const MainWindowForm ui(*window);
 
     QCOMPARE(ui.listWidget->count(), 3);
     QCOMPARE(ui.customListWidget->count(), 3);
@@ -254,138 +210,108 @@ void TestSelection::startShowsFirstInstalledFont()
     QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
 }
 
-void TestSelection::selectionMovesBetweenLists_data()
-{
-    QTest::addColumn<bool>("inCustomList");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("otherRow");
-
-    // The installed list's first font is current from the start.
-    QTest::newRow("to the upper list") << true << 1 << 0;
-    // The upper list's row 1 is picked first, as in the row above.
-    QTest::newRow("to the installed list") << false << 2 << 1;
-}
-
-// The list with the keyboard focus decides; the other list's current item loses its selection
-// but stays current.
-void TestSelection::selectionMovesBetweenLists()
-{
-    QFETCH(bool, inCustomList);
-    QFETCH(int, row);
-    QFETCH(int, otherRow);
-
-    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
-    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
-    MainWindow window;
-    const MainWindowForm ui(window);
-    QVERIFY(showActive(window));
-    if (!inCustomList) {
-        ui.customListWidget->setFocus();
-        ui.customListWidget->setCurrentRow(1);
-    }
-
-    FontListWidget *list = inCustomList ? ui.customListWidget : ui.listWidget;
-    FontListWidget *other = inCustomList ? ui.listWidget : ui.customListWidget;
-    list->setFocus();
-    QVERIFY(list->hasFocus());
-    list->setCurrentRow(row);
-    QCOMPARE(ui.textEdit->fontPath(), (inCustomList ? chosen : installed)[row]);
-    QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Sample"));
-    QCOMPARE(other->currentRow(), otherRow);
-    QVERIFY(!other->currentItem()->isSelected());
-    QVERIFY(list->currentItem()->isSelected());
-}
-
 void TestSelection::drawnFontIsThePickedItem_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("step");
-    QTest::addColumn<bool>("inCustomList");
-    QTest::addColumn<int>("row");
+    // The list and row of the font drawn and highlighted after the step: "installed 2".
+    QTest::addColumn<QString>("shown");
+    // The other list's current row, which keeps its place and loses its highlight.
+    QTest::addColumn<int>("otherRow");
     QTest::addColumn<int>("draws");
 
-    // Both lists have a current item, the upper one's unselected, the lower one's drawn.
-    const QStringList lowerPicked = {QStringLiteral("click custom 1"),
-                                     QStringLiteral("click installed 2")};
-    const QStringList upperPicked = {QStringLiteral("click installed 2"),
-                                     QStringLiteral("click custom 1")};
+    const auto row = [](const char *name, const QStringList &before, const char *step,
+                        const char *shown, int otherRow, int draws) {
+        QTest::newRow(name) << before << QString::fromLatin1(step) << QString::fromLatin1(shown)
+                            << otherRow << draws;
+    };
+    // Both lists have a current item, the not-installed list's unselected, the installed list's
+    // drawn; and the other way round.
+    const QStringList installedPicked = {QStringLiteral("click not-installed 1"),
+                                         QStringLiteral("click installed 2")};
+    const QStringList notInstalledPicked = {QStringLiteral("click installed 2"),
+                                            QStringLiteral("click not-installed 1")};
+    const QStringList notInstalledClicked = {QStringLiteral("click not-installed 1")};
     const auto then = [](QStringList steps, const char *step) {
         return steps << QString::fromLatin1(step);
     };
 
-    QTest::newRow("mouse: a row of the upper list")
-        << QStringList() << QStringLiteral("click custom 1") << true << 1 << 1;
-    QTest::newRow("mouse: a row of the lower list after one of the upper")
-        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("click installed 2")
-        << false << 2 << 1;
-    QTest::newRow("mouse: the upper list's current row again")
-        << lowerPicked << QStringLiteral("click custom 1") << true << 1 << 1;
-    QTest::newRow("mouse: the lower list's current row again")
-        << upperPicked << QStringLiteral("click installed 2") << false << 2 << 1;
-    QTest::newRow("mouse: the lower list's first row, current since the start")
-        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("click installed 0")
-        << false << 0 << 1;
+    // The installed list's first row is current from the start.
+    row("mouse: a row of the not-installed list", {}, "click not-installed 1", "not-installed 1", 0,
+        1);
+    row("mouse: a row of the installed list after one of the not-installed list",
+        notInstalledClicked, "click installed 2", "installed 2", 1, 1);
+    row("mouse: the not-installed list's current row again", installedPicked,
+        "click not-installed 1", "not-installed 1", 2, 1);
+    row("mouse: the installed list's current row again", notInstalledPicked, "click installed 2",
+        "installed 2", 1, 1);
+    row("mouse: the installed list's first row, current since the start", notInstalledClicked,
+        "click installed 0", "installed 0", 1, 1);
     // The focus moves first; the old current item must not be drawn on the way.
-    QTest::newRow("mouse: another row of the list not in use")
-        << lowerPicked << QStringLiteral("click custom 2") << true << 2 << 1;
-    QTest::newRow("mouse: below the rows of the list not in use")
-        << lowerPicked << QStringLiteral("click custom free") << true << 1 << 1;
-    QTest::newRow("mouse: the drawn row again")
-        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("click custom 1") << true
-        << 1 << 0;
-    QTest::newRow("Alt+I: to the upper list's current row")
-        << lowerPicked << QStringLiteral("alt+i") << true << 1 << 1;
-    QTest::newRow("Alt+I: to the upper list, no row current yet")
-        << QStringList() << QStringLiteral("alt+i") << true << 0 << 1;
-    QTest::newRow("Tab: into the upper list")
-        << then(lowerPicked, "focus fontFolderButton") << QStringLiteral("tab") << true << 1 << 1;
-    QTest::newRow("Backtab: into the upper list")
-        << then(lowerPicked, "focus sampleText") << QStringLiteral("backtab") << true << 1 << 1;
-    QTest::newRow("Tab: into the lower list")
-        << then(upperPicked, "focus textEdit") << QStringLiteral("tab") << false << 2 << 1;
-    QTest::newRow("Backtab: into the lower list")
-        << then(upperPicked, "focus fontFolder") << QStringLiteral("backtab") << false << 2 << 1;
-    QTest::newRow("keyboard: Down in the upper list")
-        << then(lowerPicked, "alt+i") << QStringLiteral("down") << true << 2 << 1;
-    QTest::newRow("typing: an upper list's font in view")
-        << QStringList{QStringLiteral("click custom 1")} << QStringLiteral("type") << true << 1
-        << 1;
-    QTest::newRow("typing: a lower list's font in view")
-        << lowerPicked << QStringLiteral("type") << false << 2 << 1;
+    row("mouse: another row of the list not in use", installedPicked, "click not-installed 2",
+        "not-installed 2", 2, 1);
+    row("mouse: below the rows of the list not in use", installedPicked, "click not-installed free",
+        "not-installed 1", 2, 1);
+    row("mouse: the drawn row again", notInstalledClicked, "click not-installed 1",
+        "not-installed 1", 0, 0);
+    row("Alt+I: to the not-installed list's current row", installedPicked, "alt+i",
+        "not-installed 1", 2, 1);
+    row("Alt+I: to the not-installed list, no row current yet", {}, "alt+i", "not-installed 0", 0,
+        1);
+    row("Tab: into the not-installed list", then(installedPicked, "focus fontFolderButton"), "tab",
+        "not-installed 1", 2, 1);
+    row("Backtab: into the not-installed list", then(installedPicked, "focus sampleText"),
+        "backtab", "not-installed 1", 2, 1);
+    row("Tab: into the installed list", then(notInstalledPicked, "focus textEdit"), "tab",
+        "installed 2", 1, 1);
+    row("Backtab: into the installed list", then(notInstalledPicked, "focus fontFolder"), "backtab",
+        "installed 2", 1, 1);
+    row("keyboard: Down in the not-installed list", then(installedPicked, "alt+i"), "down",
+        "not-installed 2", 2, 1);
+    row("typing: a not-installed font in view", notInstalledClicked, "type", "not-installed 1", 0,
+        1);
+    row("typing: an installed font in view", installedPicked, "type", "installed 2", 1, 1);
     // Whatever moves the focus into a list, the program too, turns to it.
-    QTest::newRow("program: focus to the upper list")
-        << lowerPicked << QStringLiteral("focus customListWidget") << true << 1 << 1;
+    row("program: focus to the not-installed list", installedPicked, "focus customListWidget",
+        "not-installed 1", 2, 1);
+    // The list with the keyboard focus decides which list's current row is drawn.
+    const QStringList notInstalledFocused = {QStringLiteral("focus customListWidget")};
+    row("program: a row made current in the focused not-installed list", notInstalledFocused,
+        "current not-installed 1", "not-installed 1", 0, 1);
+    row("program: a row made current in the focused installed list",
+        then(then(notInstalledFocused, "current not-installed 1"), "focus listWidget"),
+        "current installed 2", "installed 2", 1, 1);
 }
 
 // The font in view is always the highlighted current item of the list the user turned to last,
-// drawn once per pick with the lines of showAlphabet; typing then redraws that same font.
+// drawn once per pick with the lines of showAlphabet; typing then redraws that same font. The
+// other list's current item loses its highlight but stays current.
 void TestSelection::drawnFontIsThePickedItem()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, step);
-    QFETCH(bool, inCustomList);
-    QFETCH(int, row);
+    QFETCH(QString, shown);
+    QFETCH(int, otherRow);
     QFETCH(int, draws);
 
-    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
-    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
-    MainWindow window;
-    const MainWindowForm ui(window);
-    QVERIFY(showActive(window));
+    const std::unique_ptr<MainWindow> window = openWithSample();
+    const MainWindowForm ui(*window);
+    QVERIFY(showActive(*window));
     for (const QString &earlier : before)
-        QVERIFY2(play(window, earlier), qPrintable(earlier));
+        QVERIFY2(playStep(*window, earlier), qPrintable(earlier));
 
-    FontListWidget *shown = inCustomList ? ui.customListWidget : ui.listWidget;
-    FontListWidget *other = inCustomList ? ui.listWidget : ui.customListWidget;
-    const QString label =
-        inCustomList ? QStringLiteral("customListWidget") : QStringLiteral("listWidget");
-    const QString path = (inCustomList ? chosen : installed).at(row);
+    const bool inNotInstalledList = shown.startsWith(QLatin1String("not-installed "));
+    const int row = shown.section(QLatin1Char(' '), 1).toInt();
+    FontListWidget *list = inNotInstalledList ? ui.customListWidget : ui.listWidget;
+    FontListWidget *other = inNotInstalledList ? ui.listWidget : ui.customListWidget;
+    const QString label = list->objectName();
+    const QString path = (inNotInstalledList ? notInstalled : installed).at(row);
 
     for (const QString &now : {step, QStringLiteral("type")}) {
         QStringList lines;
         {
             const TraceCapture trace(QStringLiteral("showalphabet,selectedfont"));
-            QVERIFY2(play(window, now), qPrintable(now));
+            QVERIFY2(playStep(*window, now), qPrintable(now));
             lines = trace.lines();
         }
         QStringList expected;
@@ -396,8 +322,9 @@ void TestSelection::drawnFontIsThePickedItem()
             lines == expected,
             qPrintable(
                 QStringLiteral("after \"%1\": %2").arg(now, lines.join(QStringLiteral(" / ")))));
-        QCOMPARE(shown->currentRow(), row);
-        QVERIFY(shown->currentItem()->isSelected());
+        QCOMPARE(list->currentRow(), row);
+        QVERIFY(list->currentItem()->isSelected());
+        QCOMPARE(other->currentRow(), otherRow);
         QVERIFY(!other->currentItem() || !other->currentItem()->isSelected());
         QCOMPARE(ui.textEdit->fontPath(), path);
         QCOMPARE(ui.textEdit->toPlainText(), ui.sampleText->text());
@@ -423,11 +350,9 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
     QFETCH(int, installedRow);
     QFETCH(int, draws);
 
-    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
-    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
-    MainWindow window;
-    const MainWindowForm ui(window);
-    QVERIFY(showActive(window));
+    const std::unique_ptr<MainWindow> window = openWithSample();
+    const MainWindowForm ui(*window);
+    QVERIFY(showActive(*window));
     ui.customListWidget->setCurrentRow(1);
     ui.listWidget->setCurrentRow(installedRow);
     ui.customListWidget->clearSelection();
@@ -452,7 +377,7 @@ void TestSelection::typingWithNothingSelectedShowsFirstInstalledFont()
     QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Samplex"));
     QCOMPARE(ui.customListWidget->currentRow(), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(brokenRule(window), QString());
+    QCOMPARE(brokenRule(*window), QString());
 }
 
 void TestSelection::everyWayKeepsTheRule_data()
@@ -465,10 +390,11 @@ void TestSelection::everyWayKeepsTheRule_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("first click of a window that is not active yet")
-        << false << 3 << QStringList{QStringLiteral("click custom 1"), QStringLiteral("type")}
-        << QStringLiteral("chosen/chosen1.ttf");
+        << false << 3
+        << QStringList{QStringLiteral("click not-installed 1"), QStringLiteral("type")}
+        << QStringLiteral("notinstalled/notinstalled1.ttf");
     const QString choose = QStringLiteral("choose ") + root.filePath(QStringLiteral("other"));
-    const QStringList pickedInBoth = {QStringLiteral("click custom 1"),
+    const QStringList pickedInBoth = {QStringLiteral("click not-installed 1"),
                                       QStringLiteral("click installed 2")};
     QTest::newRow("folder chosen after a pick in each list: its first font")
         << true << 3 << (QStringList(pickedInBoth) << choose) << QStringLiteral("other/other0.ttf");
@@ -477,11 +403,12 @@ void TestSelection::everyWayKeepsTheRule_data()
         << QStringLiteral("other/other0.ttf");
     QTest::newRow("press below the installed fonts: their current one")
         << true << 3
-        << QStringList{QStringLiteral("click custom 1"), QStringLiteral("click installed free")}
+        << QStringList{QStringLiteral("click not-installed 1"),
+                       QStringLiteral("click installed free")}
         << QStringLiteral("Fonts/installed0.ttf");
-    QTest::newRow("press below the upper list's fonts: its current one")
-        << true << 3 << (QStringList(pickedInBoth) << QStringLiteral("click custom free"))
-        << QStringLiteral("chosen/chosen1.ttf");
+    QTest::newRow("press below the not-installed list's fonts: its current one")
+        << true << 3 << (QStringList(pickedInBoth) << QStringLiteral("click not-installed free"))
+        << QStringLiteral("notinstalled/notinstalled1.ttf");
     QTest::newRow("shown font removed: the next row")
         << true << 3 << QStringList{QStringLiteral("click installed 1"), QStringLiteral("remove")}
         << QStringLiteral("Fonts/installed2.pfb");
@@ -515,11 +442,9 @@ void TestSelection::everyWayKeepsTheRule()
                              : shown.startsWith(QLatin1String("Fonts/")) ? windows.filePath(shown)
                                                                          : root.filePath(shown);
 
-    QSettings().setValue(QStringLiteral("lastFolder"), chosenFolder);
-    QSettings().setValue(QStringLiteral("sampleText"), QStringLiteral("Sample"));
-    MainWindow window;
-    const MainWindowForm ui(window);
-    QVERIFY(showActive(window));
+    const std::unique_ptr<MainWindow> window = openWithSample();
+    const MainWindowForm ui(*window);
+    QVERIFY(showActive(*window));
     // Another window has the keyboard, as a fresh window has not yet where nothing activates it.
     QWidget elsewhere;
     if (!activeFirst)
@@ -529,9 +454,9 @@ void TestSelection::everyWayKeepsTheRule()
     {
         const TraceCapture trace(QStringLiteral("selectedfont"));
         for (const QString &step : steps) {
-            QVERIFY2(play(window, step), qPrintable(step));
-            QVERIFY2(brokenRule(window).isEmpty(),
-                     qPrintable(QStringLiteral("after \"%1\": %2").arg(step, brokenRule(window))));
+            QVERIFY2(playStep(*window, step), qPrintable(step));
+            QVERIFY2(brokenRule(*window).isEmpty(),
+                     qPrintable(QStringLiteral("after \"%1\": %2").arg(step, brokenRule(*window))));
         }
         lines = trace.lines();
     }
@@ -551,8 +476,7 @@ void TestSelection::everyWayKeepsTheRule()
 void TestSelection::errorDialogTakesTheKeyboard()
 {
     MainWindow window;
-    QVERIFY(showActive(window));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    QErrorMessage *dialog = showWithErrorDialog(window);
     QVERIFY(dialog);
     window.error(QStringLiteral("The font could not be read"));
     QTRY_COMPARE(QApplication::activeWindow(), dialog);
@@ -583,8 +507,7 @@ void TestSelection::placeholderClearsViewAndKeepsFont()
 void TestSelection::errorShownInDialog()
 {
     MainWindow window;
-    QVERIFY(showActive(window));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    QErrorMessage *dialog = showWithErrorDialog(window);
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
 
@@ -610,8 +533,7 @@ void TestSelection::errorShownAsTyped()
 {
     QFETCH(QString, message);
     MainWindow window;
-    QVERIFY(showActive(window));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    QErrorMessage *dialog = showWithErrorDialog(window);
     QVERIFY(dialog);
     window.error(message);
     QVERIFY(dialog->isVisible());
@@ -622,8 +544,7 @@ void TestSelection::errorShownAsTyped()
 void TestSelection::distinctErrorsWaitTheirTurn()
 {
     MainWindow window;
-    QVERIFY(showActive(window));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    QErrorMessage *dialog = showWithErrorDialog(window);
     QVERIFY(dialog);
 
     window.error(QStringLiteral("first"));
@@ -663,8 +584,7 @@ void TestSelection::repeatedPaintErrorShownOnce()
     const MainWindowForm ui(window);
     QCOMPARE(ui.textEdit->fontPath(), noisePath);
     QSignalSpy errors(ui.textEdit, &SampleView::error);
-    QVERIFY(showActive(window));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    QErrorMessage *dialog = showWithErrorDialog(window);
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(!shownText(dialog).isEmpty());
@@ -710,8 +630,7 @@ void TestSelection::dismissedDrawingErrorStaysDismissed()
 
     MainWindow window;
     const MainWindowForm ui(window);
-    QVERIFY(showActive(window));
-    auto *dialog = window.findChild<QErrorMessage *>();
+    QErrorMessage *dialog = showWithErrorDialog(window);
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     const QString message = shownText(dialog);
@@ -725,7 +644,7 @@ void TestSelection::dismissedDrawingErrorStaysDismissed()
         const TraceCapture errors(QStringLiteral("error(): "));
         QVERIFY(showActive(window));
         for (const QString &step : steps)
-            QVERIFY2(play(window, step), qPrintable(step));
+            QVERIFY2(playStep(window, step), qPrintable(step));
         ui.textEdit->viewport()->repaint();
         QCoreApplication::processEvents();
         traced = errors.lines();
@@ -772,7 +691,7 @@ void TestSelection::settingsWrittenOnClose()
         QVERIFY(showActive(window));
         window.move(250, 260);
         window.resize(900, 640);
-        ui.fontFolder->setText(chosenFolder);
+        ui.fontFolder->setText(notInstalledFolder);
         ui.sampleText->setText(QStringLiteral("Kept text"));
         QCoreApplication::processEvents();
         QCOMPARE(window.pos(), QPoint(250, 260));
@@ -793,15 +712,15 @@ void TestSelection::settingsWrittenOnClose()
     const QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("pos")).toPoint(), QPoint(250, 260));
     QCOMPARE(settings.value(QStringLiteral("size")).toSize(), QSize(900, 640));
-    QCOMPARE(settings.value(QStringLiteral("lastFolder")).toString(), chosenFolder);
+    QCOMPARE(settings.value(QStringLiteral("lastFolder")).toString(), notInstalledFolder);
     QCOMPARE(settings.value(QStringLiteral("sampleText")).toString(), QStringLiteral("Kept text"));
 
     MainWindow next;
     const MainWindowForm ui(next);
     QCOMPARE(next.pos(), QPoint(250, 260));
     QCOMPARE(next.size(), QSize(900, 640));
-    QCOMPARE(ui.fontFolder->text(), chosenFolder);
-    QCOMPARE(fontPathOf(ui.customListWidget->item(2)), chosen[2]);
+    QCOMPARE(ui.fontFolder->text(), notInstalledFolder);
+    QCOMPARE(fontPathOf(ui.customListWidget->item(2)), notInstalled[2]);
     QCOMPARE(ui.sampleText->text(), QStringLiteral("Kept text"));
     QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Kept text"));
 }

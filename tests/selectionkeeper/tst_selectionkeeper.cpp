@@ -2,6 +2,7 @@
 #include "mainwindow/selectionkeeper.h"
 #include "tests/support/activewindow.h"
 #include "tests/support/testhome.h"
+#include "tests/support/windowsteps.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,10 +21,10 @@ namespace {
 class Lists;
 QString brokenRule(Lists &lists);
 
-// Two lists with the keeper between them and a line edit where the keyboard can be outside
-// both, wired as the main window wires them: a row change draws the list that the keeper names,
-// and the keeper's own word draws the list it names. "Drawn" is the font path of that list's
-// current item.
+// The not-installed list and the installed list with the keeper between them, and a line edit
+// where the keyboard can be outside both, wired as the main window wires them: a row change draws
+// the list that the keeper names, and the keeper's own word draws the list it names. "Drawn" is the
+// font path of that list's current item.
 class Lists : public QWidget
 {
 public:
@@ -31,20 +32,21 @@ public:
     {
         auto *layout = new QVBoxLayout(this);
         elsewhere = new QLineEdit(this);
-        upper = new FontListWidget(this);
-        lower = new FontListWidget(this);
-        for (QWidget *widget : {static_cast<QWidget *>(elsewhere), static_cast<QWidget *>(upper),
-                                static_cast<QWidget *>(lower)})
+        notInstalled = new FontListWidget(this);
+        installed = new FontListWidget(this);
+        for (QWidget *widget :
+             {static_cast<QWidget *>(elsewhere), static_cast<QWidget *>(notInstalled),
+              static_cast<QWidget *>(installed)})
             layout->addWidget(widget);
-        fill(upper, QStringLiteral("u"), 3);
-        fill(lower, QStringLiteral("l"), 3);
-        keeper = new SelectionKeeper(upper, lower, this);
-        connect(upper, &QListWidget::currentRowChanged, this,
+        fill(notInstalled, QStringLiteral("n"), 3);
+        fill(installed, QStringLiteral("i"), 3);
+        keeper = new SelectionKeeper(notInstalled, installed, this);
+        connect(notInstalled, &QListWidget::currentRowChanged, this,
                 [this] { draw(keeper->listToShow()); });
-        connect(lower, &QListWidget::currentRowChanged, this,
+        connect(installed, &QListWidget::currentRowChanged, this,
                 [this] { draw(keeper->listToShow()); });
         connect(keeper, &SelectionKeeper::fontToShow, this, &Lists::draw);
-        lower->setCurrentRow(0);
+        installed->setCurrentRow(0);
     }
 
     static void fill(FontListWidget *list, const QString &prefix, int rows)
@@ -66,12 +68,12 @@ public:
 
     FontListWidget *listNamed(const QString &name) const
     {
-        return name == QLatin1String("upper") ? upper : lower;
+        return name == QLatin1String("not-installed") ? notInstalled : installed;
     }
 
     QLineEdit *elsewhere;
-    FontListWidget *upper;
-    FontListWidget *lower;
+    FontListWidget *notInstalled;
+    FontListWidget *installed;
     SelectionKeeper *keeper;
     QString drawn;
     int draws = 0;
@@ -89,28 +91,20 @@ protected:
     }
 };
 
-// Where a step points in a list: the middle of a row, or below the rows.
-QPoint pointIn(const FontListWidget *list, const QString &where)
-{
-    if (where == QLatin1String("free"))
-        return QPoint(10, list->viewport()->height() - 5);
-    return list->visualItemRect(list->item(where.toInt())).center();
-}
-
-// Plays one step as Qt delivers it: "click upper 1", "click lower free" (a left click),
-// "right upper 1" (a right press, then the context-menu event that follows it, then the release),
-// "menukey" and "shift+f10" (to the list with the focus), "focus upper tab" (the focus comes in
-// for that reason: tab, backtab, shortcut, active, popup, menubar, other, mouse), "focus away",
-// "choose" (the upper list filled again and turned to, as the window does with a chosen folder),
-// "fill lower" (filled again without a turn, as after an install),
-// "remove lower 0" (a row taken out), "empty lower" (every row taken out).
+// Plays one step as Qt delivers it: "click not-installed 1", "click installed free" (a left click),
+// "right not-installed 1" (a right press, then the context-menu event that follows it, then the
+// release), "menukey" and "shift+f10" (to the list with the focus), "focus not-installed tab" (the
+// focus comes in for that reason: tab, backtab, shortcut, active, popup, menubar, other, mouse),
+// "focus away", "choose" (the not-installed list filled again and turned to, as the window does
+// with a chosen folder), "fill installed" (filled again without a turn, as after an install),
+// "remove installed 0" (a row taken out), "empty installed" (every row taken out).
 bool play(Lists &lists, const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
     const QString &verb = words.first();
     if ((verb == QLatin1String("click") || verb == QLatin1String("right")) && words.size() == 3) {
         FontListWidget *list = lists.listNamed(words[1]);
-        const QPoint pos = pointIn(list, words[2]);
+        const QPoint pos = pointInList(list, words[2]);
         if (words[2] == QLatin1String("free") && list->indexAt(pos).isValid())
             return false;
         if (verb == QLatin1String("click")) {
@@ -150,8 +144,8 @@ bool play(Lists &lists, const QString &step)
             return false;
         lists.listNamed(words[1])->setFocus(reasons.value(words[2]));
     } else if (verb == QLatin1String("choose")) {
-        Lists::fill(lists.upper, QStringLiteral("n"), 2);
-        lists.keeper->turnTo(lists.upper);
+        Lists::fill(lists.notInstalled, QStringLiteral("c"), 2);
+        lists.keeper->turnTo(lists.notInstalled);
     } else if (verb == QLatin1String("fill") && words.size() == 2) {
         Lists::fill(lists.listNamed(words[1]), QStringLiteral("f"), 3);
     } else if (verb == QLatin1String("remove") && words.size() == 3) {
@@ -184,9 +178,9 @@ QString fontOf(const QListWidgetItem *item)
 QString brokenRule(Lists &lists)
 {
     const QList<QListWidgetItem *> highlighted =
-        lists.upper->selectedItems() + lists.lower->selectedItems();
+        lists.notInstalled->selectedItems() + lists.installed->selectedItems();
     FontListWidget *focused = nullptr;
-    for (FontListWidget *list : {lists.upper, lists.lower})
+    for (FontListWidget *list : {lists.notInstalled, lists.installed})
         if (list->hasFocus())
             focused = list;
     FontListWidget *actedOn = lists.keeper->listActedOn();
@@ -203,7 +197,8 @@ QString brokenRule(Lists &lists)
         return QString();
     }
     QListWidgetItem *item = highlighted.first();
-    FontListWidget *holder = item->listWidget() == lists.upper ? lists.upper : lists.lower;
+    FontListWidget *holder =
+        item->listWidget() == lists.notInstalled ? lists.notInstalled : lists.installed;
     if (fontOf(item) != lists.drawn)
         return QStringLiteral("%1 highlighted, %2 drawn").arg(fontOf(item), lists.drawn);
     if (holder->currentItem() != item)
@@ -236,54 +231,58 @@ void TestSelectionKeeper::initTestCase()
 void TestSelectionKeeper::everySequenceKeepsTheRule_data()
 {
     QTest::addColumn<QStringList>("steps");
-    // "upper 1": the font highlighted, drawn and acted on at the end; "none" for none.
+    // "not-installed 1": the font highlighted, drawn and acted on at the end; "none" for none.
     QTest::addColumn<QString>("expected");
 
     const auto row = [](const char *name, const char *steps, const char *expected) {
         QTest::newRow(name) << QString::fromLatin1(steps).split(QStringLiteral(", "))
                             << QString::fromLatin1(expected);
     };
-    row("start", "focus away", "lower 0");
-    row("click a row", "click upper 1", "upper 1");
-    row("click the other list's row", "click upper 1, click lower 2", "lower 2");
-    row("click the empty part", "click upper 1, click lower free", "lower 0");
+    row("start", "focus away", "installed 0");
+    row("click a row", "click not-installed 1", "not-installed 1");
+    row("click the other list's row", "click not-installed 1, click installed 2", "installed 2");
+    row("click the empty part", "click not-installed 1, click installed free", "installed 0");
     row("click back on the unhighlighted current row",
-        "click upper 1, click lower 2, click upper 1", "upper 1");
+        "click not-installed 1, click installed 2, click not-installed 1", "not-installed 1");
     // A right click turns to its list as a left click does, before its menu is built.
-    row("right click a row", "right upper 2", "upper 2");
-    row("right click the other list's row", "click upper 1, right lower 2", "lower 2");
-    row("R1: right click the empty part of the other list", "click upper 0, right lower free",
-        "lower 0");
-    row("right click the empty part of the list in use", "click upper 1, right upper free",
-        "upper 1");
+    row("right click a row", "right not-installed 2", "not-installed 2");
+    row("right click the other list's row", "click not-installed 1, right installed 2",
+        "installed 2");
+    row("R1: right click the empty part of the other list",
+        "click not-installed 0, right installed free", "installed 0");
+    row("right click the empty part of the list in use",
+        "click not-installed 1, right not-installed free", "not-installed 1");
     row("right click a row, the focus outside the lists",
-        "click upper 1, focus away, right lower 1", "lower 1");
-    row("Menu key in the list in use", "click upper 1, menukey", "upper 1");
-    row("Shift+F10 in the list in use", "click lower 2, shift+f10", "lower 2");
+        "click not-installed 1, focus away, right installed 1", "installed 1");
+    row("Menu key in the list in use", "click not-installed 1, menukey", "not-installed 1");
+    row("Shift+F10 in the list in use", "click installed 2, shift+f10", "installed 2");
     // Every reason the focus enters a list counts as turning to it.
     for (const char *reason :
          {"tab", "backtab", "shortcut", "active", "popup", "menubar", "other", "mouse"}) {
         QTest::newRow(qPrintable(QStringLiteral("focus in for %1").arg(QLatin1String(reason))))
-            << QStringList{QStringLiteral("click upper 1"),
-                           QStringLiteral("focus lower ") + QLatin1String(reason)}
-            << QStringLiteral("lower 0");
+            << QStringList{QStringLiteral("click not-installed 1"),
+                           QStringLiteral("focus installed ") + QLatin1String(reason)}
+            << QStringLiteral("installed 0");
     }
-    row("focus in with no current row", "click lower 1, fill upper, focus upper tab", "upper 0");
-    row("the list in use filled again", "click lower 1, fill lower", "lower 0");
+    row("focus in with no current row",
+        "click installed 1, fill not-installed, focus not-installed tab", "not-installed 0");
+    row("the list in use filled again", "click installed 1, fill installed", "installed 0");
     // R3: the window manager hands the focus back to the list that had it before the dialog.
     row("R3: a folder chosen, the focus given back, the Menu key",
-        "click lower 1, choose, focus lower active, menukey", "lower 1");
-    row("a folder chosen", "click lower 1, choose", "upper 0");
+        "click installed 1, choose, focus installed active, menukey", "installed 1");
+    row("a folder chosen", "click installed 1, choose", "not-installed 0");
     row("a folder chosen, the focus given back to its list",
-        "click lower 1, choose, focus upper active", "upper 0");
-    row("the drawn row removed", "click lower 1, remove lower 1", "lower 1");
-    row("the drawn last row removed", "click lower 2, remove lower 2", "lower 1");
-    row("another row removed", "click lower 2, remove lower 0", "lower 1");
-    row("every row of the list in use removed", "click lower 1, empty lower", "none");
-    row("turning to an empty list", "empty lower, click upper 1, focus lower tab", "none");
-    row("right click on an empty list", "empty lower, click upper 1, right lower free", "none");
-    row("from an empty list to the other", "empty lower, focus lower tab, click upper 2",
-        "upper 2");
+        "click installed 1, choose, focus not-installed active", "not-installed 0");
+    row("the drawn row removed", "click installed 1, remove installed 1", "installed 1");
+    row("the drawn last row removed", "click installed 2, remove installed 2", "installed 1");
+    row("another row removed", "click installed 2, remove installed 0", "installed 1");
+    row("every row of the list in use removed", "click installed 1, empty installed", "none");
+    row("turning to an empty list", "empty installed, click not-installed 1, focus installed tab",
+        "none");
+    row("right click on an empty list",
+        "empty installed, click not-installed 1, right installed free", "none");
+    row("from an empty list to the other",
+        "empty installed, focus installed tab, click not-installed 2", "not-installed 2");
 }
 
 void TestSelectionKeeper::everySequenceKeepsTheRule()
@@ -303,12 +302,12 @@ void TestSelectionKeeper::everySequenceKeepsTheRule()
                  qPrintable(QStringLiteral("after \"%1\": %2").arg(step, broken)));
     }
     const QList<QListWidgetItem *> highlighted =
-        lists.upper->selectedItems() + lists.lower->selectedItems();
+        lists.notInstalled->selectedItems() + lists.installed->selectedItems();
     QString now = QStringLiteral("none");
     if (!highlighted.isEmpty()) {
         QListWidgetItem *item = highlighted.first();
         now = QStringLiteral("%1 %2")
-                  .arg(item->listWidget() == lists.upper ? "upper" : "lower")
+                  .arg(item->listWidget() == lists.notInstalled ? "not-installed" : "installed")
                   .arg(item->listWidget()->row(item));
     }
     QCOMPARE(now, expected);
@@ -317,10 +316,13 @@ void TestSelectionKeeper::everySequenceKeepsTheRule()
 // The same rule over seeded random sequences of the same steps.
 void TestSelectionKeeper::randomSequencesKeepTheRule()
 {
-    const QStringList fixed = {QStringLiteral("menukey"),    QStringLiteral("shift+f10"),
-                               QStringLiteral("focus away"), QStringLiteral("choose"),
-                               QStringLiteral("fill lower"), QStringLiteral("empty lower"),
-                               QStringLiteral("empty upper")};
+    const QStringList fixed = {QStringLiteral("menukey"),
+                               QStringLiteral("shift+f10"),
+                               QStringLiteral("focus away"),
+                               QStringLiteral("choose"),
+                               QStringLiteral("fill installed"),
+                               QStringLiteral("empty installed"),
+                               QStringLiteral("empty not-installed")};
     const QStringList reasons = {QStringLiteral("tab"),      QStringLiteral("backtab"),
                                  QStringLiteral("shortcut"), QStringLiteral("active"),
                                  QStringLiteral("popup"),    QStringLiteral("other"),
@@ -332,7 +334,7 @@ void TestSelectionKeeper::randomSequencesKeepTheRule()
         QStringList steps;
         for (int number = 0; number < 40; ++number) {
             const QString list =
-                random.bounded(2) ? QStringLiteral("upper") : QStringLiteral("lower");
+                random.bounded(2) ? QStringLiteral("not-installed") : QStringLiteral("installed");
             QString step;
             switch (random.bounded(6)) {
             case 0:
