@@ -698,8 +698,10 @@ void TestSampleView::fontFileThatCannotBeDrawn()
     QSignalSpy errors(view.get(), &SampleView::error);
     const QImage image = drawing(*view);
     QCOMPARE(errors.count(), ChunkRenderer::chunksOf(text).size());
+    // GD's own message names no file.
+    const QString expected = message.contains(QLatin1String("%1")) ? message.arg(path) : message;
     for (const QList<QVariant> &emitted : std::as_const(errors))
-        QCOMPARE(emitted.first().toString(), message.arg(path));
+        QCOMPARE(emitted.first().toString(), expected);
     QVERIFY(inkBounds(image, band(image, 0)).isEmpty());
 }
 
